@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Sets up, builds every configuration and runs every test: native unit tests, the
+# same under ASan + UBSan, the Windows build under wine (unit, readers, pipeline,
+# window), and bounded fuzz runs. Exits non-zero when anything fails.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh || { echo "setup failed"; exit 1; }
+
+failed=()
+for preset in native asan windows fuzz; do
+  echo "=== $preset: configure and build"
+  if ! cmake --preset "$preset" >"build/$preset.configure.log" 2>&1; then
+    cat "build/$preset.configure.log"; failed+=("$preset (configure)"); continue
+  fi
+  if ! cmake --build --preset "$preset" >"build/$preset.build.log" 2>&1; then
+    tail -n 60 "build/$preset.build.log"; failed+=("$preset (build)"); continue
+  fi
+  echo "=== $preset: test"
+  ctest --preset "$preset" || failed+=("$preset (tests)")
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'FAILED: %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "All configurations built and passed."

@@ -1,0 +1,27 @@
+# Sourced by the wine test scripts: one 64-bit prefix per build tree, made once.
+# QUORVIN_WINEPREFIX picks it; the default sits beside the build's executables.
+export WINEPREFIX=${QUORVIN_WINEPREFIX:-${WINEPREFIX:-$PWD/wineprefix}}
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=${LANG:-C.UTF-8}
+
+quorvin_prepare_prefix() {
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.quorvin-ready" ]; then
+      rm -rf "$WINEPREFIX"
+      wineboot -u >/dev/null 2>&1
+      # Captions without a window manager, and no 2 s wait at every window close.
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+      # Chinese text needs a CJK font linked behind the dialog fonts.
+      for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Segoe UI" "微软雅黑"; do
+        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+          /v "$face" /t REG_MULTI_SZ /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei' /f >/dev/null 2>&1
+      done
+      wineserver -w
+      touch "$WINEPREFIX/.quorvin-ready"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+}
