@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The main job: build the Windows programs and run them under wine. With a display
+# ($DISPLAY set) it opens Quorvin.exe, the window users run; without one it runs the
+# console front-end QuorvinCli.exe, which writes C:\Vandrel\ActiveInfo.txt inside the
+# wine prefix, then shows what the file holds, read back with the development key.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+cmake --preset windows >build/windows.configure.log 2>&1 || { cat build/windows.configure.log; exit 1; }
+cmake --build --preset windows --target Quorvin QuorvinCli quorvin-open >build/windows.build.log 2>&1 \
+  || { tail -n 60 build/windows.build.log; exit 1; }
+
+export QUORVIN_WINEPREFIX=$root/build/windows/wineprefix
+. tests/wine/wine-env.sh
+quorvin_prepare_prefix
+bin=$root/build/windows
+
+if [ -n "${DISPLAY:-}" ]; then
+  echo "Opening Quorvin.exe on $DISPLAY (prefix $WINEPREFIX)."
+  wine "$bin/app/Quorvin.exe"
+  wineserver -w
+  exit 0
+fi
+
+echo "No display: running the console front-end."
+status=0
+wine "$bin/tools/cli/QuorvinCli.exe" || status=$?
+file=$WINEPREFIX/drive_c/Vandrel/ActiveInfo.txt
+if [ "$status" -ne 0 ]; then
+  echo "QuorvinCli.exe ended with exit code $status."
+  wineserver -w
+  exit "$status"
+fi
+echo
+echo "Activation information file: C:\\Vandrel\\ActiveInfo.txt in the prefix, that is"
+echo "  $file ($(stat -c %s "$file") bytes of Base64)"
+echo
+echo "What it holds, opened with the development private key:"
+wine "$bin/tools/quorvin-open/quorvin-open.exe" --key "$root/tests/fixtures/keys/dev-builtin-sealing-private.pem" "$file"
+wineserver -w
