@@ -1,0 +1,6 @@
+#pragma once
+// Acceptance check for network-adapter hardware address texts.
+
+// True when text (zero-terminated, or null) is six groups of two hexadecimal digits of either
+// case joined by "-", 17 characters in all, and not "00-00-00-00-00-00". Never changes text.
+bool IsValidMacAddress(const char* text);
