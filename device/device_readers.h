@@ -19,3 +19,7 @@ void GetOsVersionText(char* text);     // 64 bytes
 void GetCpuModelText(char* text);      // 128 bytes
 void GetMemoryText(char* text);        // 64 bytes
 void GetDiskText(char* text);          // 256 bytes, zero on entry; not reentrant
+
+// Reads the cleaned serial of physical drive number drive (0 to 15) into serial (size
+// bytes) and returns its length; 0, serial untouched, when the drive gives none usable.
+unsigned ReadDriveSerial(char* serial, unsigned size, int drive);

@@ -1,0 +1,36 @@
+#include "device/os_version.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "device/device_readers.h"
+
+namespace {
+
+struct OsName {
+  std::uint32_t major;
+  std::uint32_t minor;
+  const char* name;
+};
+
+// The names and their pairs are the document's vocabulary, capitals included; they are
+// not the marketing names of every pair (6.0 and 5.2 read as shown on purpose).
+constexpr OsName kOsNames[] = {
+    {5, 0, "Windows 2000"},  {5, 1, "Windows XP"}, {6, 0, "Windows 2003"},
+    {5, 2, "windows vista"}, {6, 1, "windows 7"},  {6, 2, "windows 10"},
+};
+
+}  // namespace
+
+const char* LookUpOsName(std::uint32_t major, std::uint32_t minor) {
+  for (const OsName& row : kOsNames) {
+    if (row.major == major && row.minor == minor) return row.name;
+  }
+  return "";
+}
+
+void FormatOsVersionText(std::uint32_t major, std::uint32_t minor, char* text) {
+  // Unsigned decimal: the numbers are unsigned 32-bit and must never print as negative.
+  std::snprintf(text, kOsVersionTextSize, "%s %" PRIu32 ".%" PRIu32, LookUpOsName(major, minor),
+                major, minor);
+}
