@@ -19,10 +19,18 @@ CWin32FileSystem::~CWin32FileSystem() {
 }
 
 bool CWin32FileSystem::CanReplaceFile(const std::string& path) {
-  // Asks for what a "wb" open of the target asks for, without truncating it: a folder,
-  // a read-only file, a file another program keeps from writers and an invalid name
-  // are refused as that open would refuse them. A missing file is free.
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  // A folder or a read-only file is refused as a "wb" open of it would be; the
+  // attribute is asked for itself since an administrator's open may ignore it.
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    return false;
+  }
+  // Then the write access that open asks for, without truncating: a file another
+  // program keeps from writers and an invalid name are refused; a missing file is free.
+  // Sharing everything keeps the probe from failing another writer's replace.
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   CloseHandle(file);

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# QuorvinCli.exe's file decodes to the document built from the known facts, byte for
+# byte; the default path creates C:\Vandrel and replaces an existing file; eight
+# front-ends writing one path at once leave one complete file.
+. "$(dirname "$0")/pipeline-env.sh"
+
+# Virtual0 comes first (lowest index) and is not wired; eth8 is the first wired link.
+start_namespace Virtual1 02:aa:bb:cc:dd:02 Virtual0 02:aa:bb:cc:dd:01 \
+                eth7 02:66:77:88:99:bb eth8 02:66:77:88:99:cc
+TOTAL_BYTES=$(($(awk '/^MemTotal:/ { print $2 }' /proc/meminfo) * 1024))
+in_ns wine "$EXPECTED_DOCUMENT" 02-AA-BB-CC-DD-01 02-66-77-88-99-CC "$TOTAL_BYTES" \
+  >"$WORK/expected.json"
+
+rm -rf "$DRIVE_C/Vandrel"
+run_cli
+expect "default path" 0 "$MSG_SUCCESS"
+[ -d "$DRIVE_C/Vandrel" ] || fail "default path: C:\\Vandrel not created"
+decode 'C:\Vandrel\ActiveInfo.txt' "$WORK/decoded.json" || fail "default path: file does not decode"
+cmp "$WORK/expected.json" "$WORK/decoded.json" ||
+  fail "default path: document differs: $(diff "$WORK/expected.json" "$WORK/decoded.json")"
+grep -q . "$WORK/decoded.json" || fail "default path: empty document"
+
+# No byte-order mark, no line ending: Base64 characters only.
+if LC_ALL=C grep -q '[^A-Za-z0-9+/=]' "$DRIVE_C/Vandrel/ActiveInfo.txt"; then
+  fail "default path: the file holds more than the Base64 text"
+fi
+
+printf 'an older activation file, longer than nothing' >"$DRIVE_C/Vandrel/ActiveInfo.txt"
+run_cli 'C:\Vandrel\ActiveInfo.txt'
+expect "existing file" 0 "$MSG_SUCCESS"
+decode 'C:\Vandrel\ActiveInfo.txt' "$WORK/decoded.json" &&
+  cmp -s "$WORK/expected.json" "$WORK/decoded.json" || fail "existing file: not replaced"
+expect_no_temporary "existing file" "$DRIVE_C/Vandrel"
+
+mkdir -p "$DRIVE_C/quorvin-pipe-race"
+for i in 1 2 3 4 5 6 7 8; do
+  in_ns wine "$CLI" 'C:\quorvin-pipe-race\ActiveInfo.txt' >"$WORK/race-$i" 2>&1 &
+done
+wait
+decode 'C:\quorvin-pipe-race\ActiveInfo.txt' "$WORK/race.json" &&
+  cmp -s "$WORK/expected.json" "$WORK/race.json" || fail "eight writers: file does not decode"
+for i in 1 2 3 4 5 6 7 8; do
+  message=$(tr -d '\r' <"$WORK/race-$i")
+  [ "$message" = "$MSG_SUCCESS" ] || [ "$message" = "$MSG_WRITE" ] ||
+    fail "eight writers: run $i printed '$message'"
+done
+grep -lx "$MSG_SUCCESS"$'\r' "$WORK"/race-* >/dev/null || fail "eight writers: none succeeded"
+echo "eight writers: $(grep -lx "$MSG_SUCCESS"$'\r' "$WORK"/race-* | wc -l) succeeded"
+expect_no_temporary "eight writers" "$DRIVE_C/quorvin-pipe-race"
+rm -rf "$DRIVE_C/quorvin-pipe-race" "$DRIVE_C/Vandrel"
+
+finish

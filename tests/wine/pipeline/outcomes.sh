@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The outcomes of QuorvinCli.exe that the file system decides, each with what it leaves
+# behind: empty path, bare file name, trailing backslash, characters outside the code
+# page, a full disk, a read-only target and a path over 1,023 bytes.
+export LANG=C.UTF-8  # code page 1252: Chinese characters become "?"
+. "$(dirname "$0")/pipeline-env.sh"
+
+FULL=$WORK/full
+CLEANUP_EXTRA='rm -f "$WINEPREFIX/dosdevices/q:"; umount "$FULL" 2>/dev/null'
+start_namespace eth0 02:12:34:56:78:9a eth1 02:12:34:56:78:9b
+ROOT=$DRIVE_C/quorvin-pipe
+rm -rf "$ROOT"
+mkdir -p "$ROOT"
+cd "$WORK" || exit 1  # where a bare file name would land
+
+run_cli ''
+expect "empty path" 2 "$MSG_EMPTY"
+
+run_cli 'ActiveInfo.txt'
+expect "bare file name" 6 "$MSG_FOLDER"
+[ ! -e "$WORK/ActiveInfo.txt" ] || fail "bare file name: a file was written"
+
+run_cli 'C:\quorvin-pipe\a\b\'
+expect "trailing backslash" 7 "$MSG_WRITE"
+[ -d "$ROOT/a/b" ] || fail "trailing backslash: folders not created"
+[ -z "$(ls -A "$ROOT/a/b")" ] || fail "trailing backslash: left $(ls -A "$ROOT/a/b")"
+
+run_cli 'C:\quorvin-pipe\测试\ActiveInfo.txt'
+expect "outside the code page in the folder" 6 "$MSG_FOLDER"
+run_cli 'C:\quorvin-pipe\c\测试.txt'
+expect "outside the code page in the file name" 7 "$MSG_WRITE"
+[ -d "$ROOT/c" ] || fail "outside the code page in the file name: folder not created"
+[ -z "$(ls -A "$ROOT/c")" ] || fail "outside the code page in the file name: left $(ls -A "$ROOT/c")"
+[ "$(ls -A "$ROOT" | sort | tr '\n' ' ')" = "a c " ] ||
+  fail "outside the code page: $ROOT holds $(ls -A "$ROOT")"
+
+mkdir -p "$ROOT/ro"
+printf 'read-only previous' >"$ROOT/ro/ActiveInfo.txt"
+chmod 444 "$ROOT/ro/ActiveInfo.txt"
+run_cli 'C:\quorvin-pipe\ro\ActiveInfo.txt'
+expect "read-only target" 7 "$MSG_WRITE"
+[ "$(cat "$ROOT/ro/ActiveInfo.txt")" = "read-only previous" ] || fail "read-only target: changed"
+expect_no_temporary "read-only target" "$ROOT/ro"
+
+LONG='C:\quorvin-pipe\long\'$(printf 'a%.0s' $(seq 1100))
+run_cli "$LONG"
+expect "path over 1,023 bytes" 3 "$MSG_TOO_LONG"
+[ ! -e "$ROOT/long" ] || fail "path over 1,023 bytes: folder created"
+
+# A full disk: a small tmpfs as drive Q:. Wine reads the new drive letter only in a
+# fresh session. A first run shows that the drive works; its file is the previous one.
+mkdir -p "$FULL"
+mount -t tmpfs -o size=128k tmpfs "$FULL" || exit 1
+ln -sfn "$FULL" "$WINEPREFIX/dosdevices/q:"
+in_ns wineserver -k
+wineserver -w
+run_cli 'Q:\ActiveInfo.txt'
+expect "empty drive" 0 "$MSG_SUCCESS"
+cp "$FULL/ActiveInfo.txt" "$WORK/previous"
+dd if=/dev/zero of="$FULL/filler" bs=4k 2>/dev/null
+run_cli 'Q:\ActiveInfo.txt'
+expect "full disk" 7 "$MSG_WRITE"
+cmp -s "$FULL/ActiveInfo.txt" "$WORK/previous" || fail "full disk: previous file changed"
+expect_no_temporary "full disk" "$FULL"
+
+rm -rf "$ROOT"
+finish

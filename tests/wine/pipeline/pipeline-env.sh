@@ -1,0 +1,92 @@
+# Sourced by the pipeline's wine tests. Arguments of every test script:
+#   QuorvinCli.exe quorvin-open.exe expected_document.exe PRIVATE_KEY.pem WORK_DIR
+# The wine session runs inside a network namespace whose links the test chooses, so the
+# adapter addresses are known; wineserver is ended before and after.
+set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../wine-env.sh"
+
+CLI=$1
+OPENER=$2
+EXPECTED_DOCUMENT=$3
+PRIVATE_KEY=Z:$4
+WORK=$5
+NS=quorvin-pipe-$$
+DRIVE_C=$WINEPREFIX/drive_c
+FAILURES=0
+
+if [ "$(id -u)" != 0 ] || ! command -v ip >/dev/null; then
+  echo "SKIP: network namespaces need root and ip"
+  exit 77
+fi
+
+in_ns() { ip netns exec "$NS" "$@"; }
+
+cleanup() {
+  in_ns wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+  ip netns del "$NS" 2>/dev/null
+  [ -n "${CLEANUP_EXTRA:-}" ] && eval "$CLEANUP_EXTRA"
+  rm -rf "$WORK"
+}
+
+# start_namespace [NAME MAC PEER PEER_MAC]... : veth pairs, both ends inside. No
+# arguments leaves only loopback.
+start_namespace() {
+  wineserver -k 2>/dev/null
+  ip netns del "$NS" 2>/dev/null
+  rm -rf "$WORK"
+  mkdir -p "$WORK"
+  trap cleanup EXIT
+  ip netns add "$NS" || exit 1
+  while [ $# -ge 4 ]; do
+    ip -n "$NS" link add "$1" address "$2" type veth peer name "$3" address "$4" || exit 1
+    shift 4
+  done
+  in_ns bash -c ". '$(dirname "${BASH_SOURCE[0]}")/../wine-env.sh'; quorvin_prepare_prefix"
+}
+
+fail() {
+  echo "FAIL: $*"
+  FAILURES=$((FAILURES + 1))
+}
+
+# run_cli ARG... : runs QuorvinCli.exe in the namespace; leaves RC and OUT (stdout).
+run_cli() {
+  in_ns wine "$CLI" "$@" >"$WORK/out" 2>"$WORK/err"
+  RC=$?
+  OUT=$(tr -d '\r' <"$WORK/out")
+}
+
+# expect CASE EXIT_CODE MESSAGE : the outcome of the last run_cli.
+expect() {
+  [ "$RC" = "$2" ] || fail "$1: exit code $RC, expected $2 (stderr: $(cat "$WORK/err"))"
+  [ "$OUT" = "$3" ] || fail "$1: printed '$OUT', expected '$3'"
+}
+
+# decode WINDOWS_PATH OUTPUT : the document sealed in the file, via the key holder's reader.
+decode() {
+  in_ns wine "$OPENER" --key "$PRIVATE_KEY" "$1" >"$2" 2>"$WORK/open-err"
+}
+
+# No temporary file of a replacing write may stay behind in FOLDER.
+expect_no_temporary() {
+  local left
+  left=$(find "$2" -maxdepth 1 -name '*.tmp' 2>/dev/null)
+  [ -z "$left" ] || fail "$1: temporary files left: $left"
+}
+
+finish() {
+  if [ "$FAILURES" -ne 0 ]; then
+    echo "$FAILURES check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+  exit 0
+}
+
+MSG_SUCCESS="激活信息文件生成成功！"
+MSG_EMPTY="清先选择文件保存路径！"
+MSG_TOO_LONG="文件保存路径过长！"
+MSG_INVALID_DEVICE="非法设备，唯一标识符不合法！"
+MSG_FOLDER="文件目录创建失败！"
+MSG_WRITE="文件保存路径无效或无读写权限！"
