@@ -1,0 +1,224 @@
+#include "ui_driver.h"
+
+#include <algorithm>
+
+CProgram::~CProgram() {
+  if (!m_info.hProcess) return;
+  if (IsRunning()) {
+    ::TerminateProcess(m_info.hProcess, 99);
+    ::WaitForSingleObject(m_info.hProcess, 5000);
+  }
+  ::CloseHandle(m_info.hProcess);
+  ::CloseHandle(m_info.hThread);
+}
+
+bool CProgram::Start(const std::wstring& exe, const std::wstring& arguments, const wchar_t* folder) {
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  if (!arguments.empty()) commandLine += L" " + arguments;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  return ::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                          folder, &startup, &m_info) != 0;
+}
+
+bool CProgram::WaitForExit(DWORD timeoutMs, DWORD* exitCode) {
+  if (::WaitForSingleObject(m_info.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
+  return ::GetExitCodeProcess(m_info.hProcess, exitCode) != 0;
+}
+
+bool CProgram::IsRunning() { return ::WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT; }
+
+namespace {
+
+struct DialogSearch {
+  DWORD processId;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectDialog(HWND window, LPARAM context) {
+  DialogSearch* search = reinterpret_cast<DialogSearch*>(context);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  if (owner == search->processId && ::IsWindowVisible(window) && ClassOf(window) == L"#32770") {
+    search->found.push_back(window);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> VisibleDialogs(DWORD processId) {
+  DialogSearch search = {processId, {}};
+  ::EnumWindows(&CollectDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForDialog(DWORD processId, const wchar_t* caption, DWORD timeoutMs,
+                   const std::vector<HWND>& known) {
+  DWORD start = ::GetTickCount();
+  do {
+    for (HWND dialog : VisibleDialogs(processId)) {
+      if (std::find(known.begin(), known.end(), dialog) != known.end()) continue;
+      if (!caption || TextOf(dialog) == caption) return dialog;
+    }
+    ::Sleep(100);
+  } while (::GetTickCount() - start < timeoutMs);
+  return nullptr;
+}
+
+bool WaitForClosed(HWND window, DWORD timeoutMs) {
+  DWORD start = ::GetTickCount();
+  while (::IsWindow(window) && ::IsWindowVisible(window)) {
+    if (::GetTickCount() - start >= timeoutMs) return false;
+    ::Sleep(100);
+  }
+  return true;
+}
+
+std::wstring TextOf(HWND window) {
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) {
+    return L"<no answer>";
+  }
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  ::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
+                        SMTO_ABORTIFHUNG, 5000, &copied);
+  text.resize(copied);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return name;
+}
+
+std::vector<HWND> ChildrenOf(HWND window) {
+  std::vector<HWND> children;
+  for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(child);
+  }
+  return children;
+}
+
+void SetText(HWND window, const std::wstring& text) { ::SetWindowTextW(window, text.c_str()); }
+
+void Click(HWND button) { ::PostMessageW(button, BM_CLICK, 0, 0); }
+
+void PressKey(HWND window, UINT virtualKey) {
+  UINT scan = ::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+  ::PostMessageW(window, WM_KEYDOWN, virtualKey, 1 | (scan << 16));
+  ::PostMessageW(window, WM_KEYUP, virtualKey, 1 | (scan << 16) | (3u << 30));
+}
+
+void Settle(DWORD ms) { ::Sleep(ms); }
+
+MessageBoxView ReadMessageBox(HWND box) {
+  MessageBoxView view;
+  view.window = box;
+  view.owner = ::GetWindow(box, GW_OWNER);
+  view.caption = TextOf(box);
+  for (HWND child : ChildrenOf(box)) {
+    if (!::IsWindowVisible(child)) continue;
+    std::wstring kind = ClassOf(child);
+    if (kind == L"Button") {
+      view.buttons.push_back(TextOf(child));
+      view.buttonIds.push_back(::GetDlgCtrlID(child));
+    } else if (kind == L"Static") {
+      LONG style = ::GetWindowLongW(child, GWL_STYLE);
+      if ((style & SS_TYPEMASK) == SS_ICON) {
+        DWORD_PTR icon = 0;
+        ::SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &icon);
+        if (icon) view.hasIcon = true;
+      } else if (view.text.empty()) {
+        view.text = TextOf(child);
+      }
+    }
+  }
+  return view;
+}
+
+namespace {
+
+// An empty dialog template with the program's dialog font.
+struct ProbeTemplate {
+  DLGTEMPLATE header;
+  WORD menu, windowClass, title, pointSize;
+  wchar_t face[13];
+};
+
+INT_PTR CALLBACK ProbeProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+}  // namespace
+
+RECT DialogUnitsToPixels(const RECT& units) {
+  alignas(4) ProbeTemplate probe = {};
+  probe.header.style = WS_POPUP | DS_SETFONT | DS_FIXEDSYS | DS_MODALFRAME;
+  probe.header.cx = 100;
+  probe.header.cy = 100;
+  probe.pointSize = 9;
+  wcscpy(probe.face, L"MS Shell Dlg");
+  RECT pixels = units;
+  HWND dialog = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), &probe.header, nullptr,
+                                             &ProbeProc, 0);
+  if (dialog) {
+    ::MapDialogRect(dialog, &pixels);
+    ::DestroyWindow(dialog);
+  }
+  return pixels;
+}
+
+std::string Utf8(const std::wstring& text) {
+  int length = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                     nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &result[0],
+                        length, nullptr, nullptr);
+  return result;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()),
+                                     nullptr, 0);
+  std::wstring result(static_cast<size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), &result[0],
+                        length);
+  return result;
+}
+
+int FirstTextLineHeight(HWND window) {
+  RECT rect;
+  ::GetWindowRect(window, &rect);
+  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0) return 0;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  const DWORD* pixels = static_cast<const DWORD*>(bits);
+  auto rowHasInk = [&](int row) {
+    for (int x = 0; x < width; ++x) {
+      DWORD p = pixels[row * width + x];
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128) return true;
+    }
+    return false;
+  };
+  int first = 0;
+  while (first < height && !rowHasInk(first)) ++first;
+  int last = first;
+  while (last < height && rowHasInk(last)) ++last;
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return last - first;
+}

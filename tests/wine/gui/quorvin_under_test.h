@@ -1,0 +1,35 @@
+// What the window scenarios share: Quorvin.exe started and its windows found, the
+// texts it shows, and a message box read and dismissed.
+#pragma once
+
+#include <string>
+
+#include "scenario.h"
+
+extern const wchar_t kMainCaption[];    // "Corvane Vandrel 2.0"
+extern const wchar_t kAboutCaption[];   // "关于 Quorvin"
+extern const wchar_t kDefaultPath[];    // "C:\Vandrel\ActiveInfo.txt"
+extern const wchar_t kSuccessMessage[];
+extern const wchar_t kEmptyPathMessage[];
+extern const wchar_t kFolderFailedMessage[];
+extern const wchar_t kWriteFailedMessage[];
+
+constexpr int kPathField = 1000, kGenerateButton = 1002, kBrowseButton = 1004;
+
+// Starts the program under test (--app) and waits for its main window; null (and a
+// failed check) when it does not appear.
+HWND StartQuorvin(CProgram& program, const std::wstring& arguments = L"",
+                  const wchar_t* folder = nullptr);
+// Waits for a message box of the program, checks that it is the application's box
+// (caption "Quorvin", owned by `owner`, OK only, no icon) showing `expected`, then
+// presses its OK. `shot` names a screenshot taken first (empty: none).
+void ExpectMessage(const CProgram& program, HWND owner, const std::wstring& expected,
+                   const std::string& what, const std::string& shot = "");
+// Checks that the program ends with exit code 0 within a few seconds.
+void ExpectExit(CProgram& program, const std::string& what);
+
+bool FileExists(const std::wstring& path);
+// Screen rectangle of a window.
+RECT ScreenRect(HWND window);
+// Rectangle of a child in its parent's client coordinates.
+RECT ClientRectIn(HWND child, HWND parent);

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs one window scenario of the driver under wine on a virtual screen:
+#   run-scenario.sh DRIVER.exe SCENARIO SHOT_DIR [driver options...]
+# The driver prints "SHOT name x y w h" when a screenshot is due; the picture of that
+# screen area is saved as SHOT_DIR/name.png and the driver is told to go on.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+if [ -z "${QUORVIN_ON_SCREEN:-}" ]; then
+  export QUORVIN_ON_SCREEN=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+driver=$1 scenario=$2 shots=$3
+shift 3
+. "$here/../wine-env.sh"
+quorvin_prepare_prefix
+mkdir -p "$shots"
+
+# Unix paths become Z: paths for the Windows programs.
+args=()
+for arg in "$@"; do
+  if [ "${arg#/}" != "$arg" ]; then args+=("Z:${arg//\//\\}"); else args+=("$arg"); fi
+done
+
+coproc DRIVER { wine "$driver" "$scenario" --shots "${args[@]}" 2>&1; }
+driver_pid=$DRIVER_PID
+exec 3>&"${DRIVER[1]}"
+while IFS= read -r line <&"${DRIVER[0]}"; do
+  line=${line%$'\r'}
+  case $line in
+    "SHOT "*)
+      read -r _ name x y w h <<<"$line"
+      import -window root -crop "${w}x${h}+${x}+${y}" +repage "$shots/$name.png"
+      echo "saved $shots/$name.png"
+      echo done >&3
+      ;;
+    *) echo "$line" ;;
+  esac
+done
+wait "$driver_pid"
+status=$?
+wineserver -w
+exit $status
