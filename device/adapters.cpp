@@ -13,8 +13,8 @@ enum Kind { kWired, kWireless, kBluetooth, kOther };
 // even when the record holds no zero byte.
 bool DescriptionContains(const AdapterRecord& record, const char* word) {
   const void* end = std::memchr(record.description, 0, kAdapterDescriptionSize);
-  const std::size_t length = end ? static_cast<const char*>(end) - record.description
-                                 : kAdapterDescriptionSize;
+  const std::size_t length =
+      end ? static_cast<const char*>(end) - record.description : kAdapterDescriptionSize;
   const std::size_t wordLength = std::strlen(word);
   for (std::size_t start = 0; start + wordLength <= length; ++start) {
     if (std::memcmp(record.description + start, word, wordLength) == 0) return true;
@@ -25,8 +25,8 @@ bool DescriptionContains(const AdapterRecord& record, const char* word) {
 }  // namespace
 
 void FormatMacAddress(const unsigned char* address, char* text) {
-  std::snprintf(text, kMacAddressTextSize, "%02X-%02X-%02X-%02X-%02X-%02X", address[0],
-                address[1], address[2], address[3], address[4], address[5]);
+  std::snprintf(text, kMacAddressTextSize, "%02X-%02X-%02X-%02X-%02X-%02X", address[0], address[1],
+                address[2], address[3], address[4], address[5]);
 }
 
 void CAdapterChooser::Add(const AdapterRecord& record) {

@@ -88,11 +88,12 @@ char* CleanSerialText(const char* source, int offset, bool swap, char* out) {
   return out;
 }
 
-unsigned ExtractDriveSerial(const unsigned char* output, std::uint32_t serialOffset,
-                            char* serial, unsigned size) {
-  // Any text that ends inside the output fits this scratch, whatever its offset.
+unsigned ExtractDriveSerial(const unsigned char* output, std::uint32_t serialOffset, char* serial,
+                            unsigned size) {
+  // Any text that ends inside the output fits this scratch, whatever its offset. A serial
+  // area without room for one character and the zero gets nothing.
   static char scratch[kQueryOutputSize];
-  if (size == 0 || serialOffset == 0 || serialOffset >= kQueryOutputSize) return 0;
+  if (size < 2 || serialOffset == 0 || serialOffset >= kQueryOutputSize) return 0;
   if (!std::memchr(output + serialOffset, 0, kQueryOutputSize - serialOffset)) return 0;
 
   CleanSerialText(reinterpret_cast<const char*>(output), static_cast<int>(serialOffset), true,

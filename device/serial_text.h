@@ -18,8 +18,9 @@ char* CleanSerialText(const char* source, int offset, bool swap, char* out);
 // The serial of one drive's query output (kQueryOutputSize bytes) whose descriptor
 // places the serial text serialOffset bytes in. Writes at most size - 1 characters and
 // a zero into serial and returns their number, or returns 0 and leaves serial as it was
-// when the cleaned serial does not begin with a letter or digit, or when the offset is
-// 0, at or past the end of the output, or its text has no zero byte inside the output.
+// when the cleaned serial does not begin with a letter or digit, when size is below 2,
+// or when the offset is 0, at or past the end of the output, or its text has no zero byte
+// inside the output.
 // Not reentrant: it cleans in a static scratch text.
-unsigned ExtractDriveSerial(const unsigned char* output, std::uint32_t serialOffset,
-                            char* serial, unsigned size);
+unsigned ExtractDriveSerial(const unsigned char* output, std::uint32_t serialOffset, char* serial,
+                            unsigned size);

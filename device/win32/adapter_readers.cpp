@@ -1,7 +1,10 @@
 // The adapter list from the IP Helper; the choice itself is portable (device/adapters.h).
+// Order matters: winsock2.h before windows.h, and both before the IP Helper header.
+// clang-format off
 #include <winsock2.h>
 #include <windows.h>
 #include <iphlpapi.h>
+// clang-format on
 
 #include <cstdlib>
 #include <cstring>

@@ -21,8 +21,8 @@ alignas(STORAGE_DEVICE_DESCRIPTOR) unsigned char g_queryOutput[kQueryOutputSize]
 unsigned ReadDriveSerial(char* serial, unsigned size, int drive) {
   wchar_t path[32];
   wsprintfW(path, L"\\\\.\\PhysicalDrive%d", drive);
-  const HANDLE handle = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+  const HANDLE handle =
+      CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return 0;
 
   std::memset(g_queryOutput, 0, sizeof g_queryOutput);
@@ -31,8 +31,8 @@ unsigned ReadDriveSerial(char* serial, unsigned size, int drive) {
   query.QueryType = PropertyStandardQuery;
   DWORD returned = 0;  // required without an overlapped structure, otherwise unused
   unsigned length = 0;
-  if (DeviceIoControl(handle, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query,
-                      g_queryOutput, sizeof g_queryOutput, &returned, nullptr)) {
+  if (DeviceIoControl(handle, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, g_queryOutput,
+                      sizeof g_queryOutput, &returned, nullptr)) {
     const auto* descriptor = reinterpret_cast<const STORAGE_DEVICE_DESCRIPTOR*>(g_queryOutput);
     length = ExtractDriveSerial(g_queryOutput, descriptor->SerialNumberOffset, serial, size);
   }

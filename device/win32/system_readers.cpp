@@ -1,7 +1,6 @@
 // Version, processor and memory facts; their texts are formed by the portable code.
-#include <windows.h>
-
 #include <cpuid.h>
+#include <windows.h>
 
 #include <cstring>
 
@@ -25,8 +24,7 @@ void GetCpuModelText(char* text) {
   unsigned char brand[kCpuBrandSize];
   for (unsigned piece = 0; piece < 3; ++piece) {
     unsigned int registers[4];
-    __cpuid_count(0x80000002u + piece, 0, registers[0], registers[1], registers[2],
-                  registers[3]);
+    __cpuid_count(0x80000002u + piece, 0, registers[0], registers[1], registers[2], registers[3]);
     // EAX, EBX, ECX, EDX, each least significant byte first (x86 memory order).
     std::memcpy(brand + 16 * piece, registers, sizeof registers);
   }

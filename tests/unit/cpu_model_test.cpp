@@ -26,14 +26,12 @@ TEST(CpuModelText, PiecesJoinedUpToTheirZeros) {
     Brand brand;
     std::string text;
   } cases[] = {
-      {"full brand over three pieces",
-       Brand("Intel(R) Core(TM", ") i7-8700 CPU @ ", "3.20GHz"),
+      {"full brand over three pieces", Brand("Intel(R) Core(TM", ") i7-8700 CPU @ ", "3.20GHz"),
        "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"},
       {"leading spaces stay", Brand("        Intel(R)", " Xeon(R) CPU E5-", "2680 v4 @ 2.40GH"),
        "        Intel(R) Xeon(R) CPU E5-2680 v4 @ 2.40GH"},
       {"ends within the first piece", Brand("QEMU CPU", "", ""), "QEMU CPU"},
-      {"a zero ends only its own piece", Brand("AMD\0junk"s, "Ryzen\0more"s, " 7"),
-       "AMDRyzen 7"},
+      {"a zero ends only its own piece", Brand("AMD\0junk"s, "Ryzen\0more"s, " 7"), "AMDRyzen 7"},
       {"an empty first piece", Brand("", "Second", "Third"), "SecondThird"},
       {"all zero", Brand("", "", ""), ""},
   };

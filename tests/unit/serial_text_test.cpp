@@ -25,13 +25,8 @@ TEST(CleanSerialText, WorkedResults) {
     std::string descriptor;
     std::string cleaned;
   } cases[] = {
-      {"31303332", "0123"},
-      {"20204241", "AB"},
-      {"3A3B", ";:"},
-      {"XY12", "YX21"},
-      {"  XY12  ", "YX21"},
-      {"1F2E", "F1E2"},
-      {"AB-1", "BA1-"},
+      {"31303332", "0123"}, {"20204241", "AB"}, {"3A3B", ";:"},   {"XY12", "YX21"},
+      {"  XY12  ", "YX21"}, {"1F2E", "F1E2"},   {"AB-1", "BA1-"},
   };
   for (const auto& c : cases) EXPECT_EQ(Clean(c.descriptor), c.cleaned) << c.descriptor;
 }
@@ -144,8 +139,10 @@ TEST_F(DriveSerial, LongSerialsAreCutToTheArea) {
   EXPECT_EQ(std::string(m_serial), std::string(9, 'B'));
 
   std::memset(m_serial, 'q', sizeof m_serial);
-  EXPECT_EQ(Extract(1, 0), 0u);
-  EXPECT_TRUE(SerialUntouched());
+  for (unsigned size : {0u, 1u}) {
+    EXPECT_EQ(Extract(1, size), 0u) << size;
+    EXPECT_TRUE(SerialUntouched()) << size;
+  }
 }
 
 }  // namespace
