@@ -16,6 +16,15 @@ cd "$WORK" || exit 1  # where a bare file name would land
 run_cli ''
 expect "empty path" 2 "$MSG_EMPTY"
 
+# The command line itself: help on stdout, anything else refused with nothing there.
+run_cli --help
+[ "$RC" = 0 ] && grep -q '^  7 ' <<<"$OUT" || fail "--help: exit $RC, printed '$OUT'"
+run_cli --path 'C:\quorvin-pipe\x.txt'
+expect "two arguments" 64 ""
+run_cli --bogus
+expect "unknown option" 64 ""
+[ -z "$(ls -A "$ROOT")" ] || fail "command line: $ROOT holds $(ls -A "$ROOT")"
+
 run_cli 'ActiveInfo.txt'
 expect "bare file name" 6 "$MSG_FOLDER"
 [ ! -e "$WORK/ActiveInfo.txt" ] || fail "bare file name: a file was written"
