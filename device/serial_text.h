@@ -9,8 +9,8 @@ constexpr std::size_t kQueryOutputSize = 10000;  // the storage query's output a
 constexpr std::size_t kSerialAreaSize = 256;     // one drive's serial text and its zero
 
 // Cleans the zero-terminated text that begins offset bytes into source: hexadecimal
-// pairs decoded if they all give printable bytes, else the text as it is if it is all
-// printable, else nothing; neighbours exchanged when swap is set; white space trimmed.
+// pairs decoded if each gives a printable or zero byte, else the text as it is if it is
+// all printable, else nothing; neighbours exchanged when swap is set; white space trimmed.
 // An offset of 0 or less gives "". out must hold strlen(source + offset) + 1 bytes.
 // Returns out.
 char* CleanSerialText(const char* source, int offset, bool swap, char* out);

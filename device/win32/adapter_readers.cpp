@@ -23,11 +23,13 @@ static_assert(sizeof(IP_ADAPTER_INFO::Address) == kAdapterAddressSize, "");
 bool ReadAdapterList(CAdapterChooser& chooser) {
   ULONG length = sizeof(IP_ADAPTER_INFO);
   auto* list = static_cast<IP_ADAPTER_INFO*>(std::malloc(length));
+  if (!list) return false;
   if (GetAdaptersInfo(list, &length) != ERROR_SUCCESS) {
     std::free(list);
     list = static_cast<IP_ADAPTER_INFO*>(std::malloc(length));
+    if (!list) return false;
   }
-  if (!list || GetAdaptersInfo(list, &length) != ERROR_SUCCESS) {
+  if (GetAdaptersInfo(list, &length) != ERROR_SUCCESS) {
     std::free(list);
     return false;
   }

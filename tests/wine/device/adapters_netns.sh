@@ -15,6 +15,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 ns=quorvin-device-$$
+peers=$ns-peers  # holds the far ends of links that must appear alone
 links=()
 
 cleanup() {
@@ -23,6 +24,7 @@ cleanup() {
   for pid in $(ip netns pids "$ns" 2>/dev/null); do kill "$pid" 2>/dev/null || true; done
   for link in "${links[@]}"; do ip -n "$ns" link delete "$link" 2>/dev/null || true; done
   ip netns delete "$ns" 2>/dev/null || true
+  ip netns delete "$peers" 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -54,6 +56,14 @@ case $scenario in
   other)
     add_pair usbUSB0 02:51:00:00:00:22 virtVirtual0 02:51:00:00:00:21
     expected_first=02-51-00-00-00-21 expected_device=02-51-00-00-00-21
+    ;;
+  single)
+    # One record fits the first 704-byte guess: the first call succeeds, the second counts.
+    ip netns add "$peers"
+    ip -n "$ns" link add lan0 type veth peer name far0 netns "$peers"
+    links+=(lan0)
+    ip -n "$ns" link set lan0 address 02:51:00:00:00:31
+    expected_first=02-51-00-00-00-31 expected_device=02-51-00-00-00-31
     ;;
   loopback)
     expected_first="" expected_device=""
