@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The outcomes of QuorvinCli.exe that the file system decides, each with what it leaves
 # behind: empty path, bare file name, trailing backslash, characters outside the code
-# page, a full disk, a read-only target and a path over 1,023 bytes.
+# page, a full disk, a read-only or locked target and a path over 1,023 bytes.
 export LANG=C.UTF-8  # code page 1252: Chinese characters become "?"
 . "$(dirname "$0")/pipeline-env.sh"
 
@@ -50,6 +50,21 @@ run_cli 'C:\quorvin-pipe\ro\ActiveInfo.txt'
 expect "read-only target" 7 "$MSG_WRITE"
 [ "$(cat "$ROOT/ro/ActiveInfo.txt")" = "read-only previous" ] || fail "read-only target: changed"
 expect_no_temporary "read-only target" "$ROOT/ro"
+
+# A target that another program keeps open against writers.
+mkdir -p "$ROOT/locked"
+printf 'locked previous' >"$ROOT/locked/ActiveInfo.txt"
+mkfifo "$WORK/hold-in"
+in_ns wine "$HOLD_FILE" 'C:\quorvin-pipe\locked\ActiveInfo.txt' <"$WORK/hold-in" >"$WORK/hold-out" &
+exec 3>"$WORK/hold-in"
+for _ in $(seq 100); do grep -q held "$WORK/hold-out" && break; sleep 0.1; done
+grep -q held "$WORK/hold-out" || fail "locked target: the holder did not open the file"
+run_cli 'C:\quorvin-pipe\locked\ActiveInfo.txt'
+exec 3>&-
+wait
+expect "locked target" 7 "$MSG_WRITE"
+[ "$(cat "$ROOT/locked/ActiveInfo.txt")" = "locked previous" ] || fail "locked target: changed"
+expect_no_temporary "locked target" "$ROOT/locked"
 
 LONG='C:\quorvin-pipe\long\'$(printf 'a%.0s' $(seq 1100))
 run_cli "$LONG"

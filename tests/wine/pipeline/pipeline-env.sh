@@ -1,5 +1,6 @@
 # Sourced by the pipeline's wine tests. Arguments of every test script:
 #   QuorvinCli.exe quorvin-open.exe expected_document.exe PRIVATE_KEY.pem WORK_DIR
+#   hold_file.exe
 # The wine session runs inside a network namespace whose links the test chooses, so the
 # adapter addresses are known; wineserver is ended before and after.
 set -uo pipefail
@@ -10,6 +11,7 @@ OPENER=$2
 EXPECTED_DOCUMENT=$3
 PRIVATE_KEY=Z:$4
 WORK=$5
+HOLD_FILE=$6
 NS=quorvin-pipe-$$
 DRIVE_C=$WINEPREFIX/drive_c
 FAILURES=0
