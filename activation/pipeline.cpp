@@ -14,9 +14,7 @@ GenerationOutcome Report(GenerationOutcome outcome, MessageSink& sink) {
   return outcome;
 }
 
-bool FitsNarrowPath(const char* text) {
-  return strnlen(text, kNarrowPathSize) < kNarrowPathSize;
-}
+bool FitsNarrowPath(const char* text) { return strnlen(text, kNarrowPathSize) < kNarrowPathSize; }
 
 }  // namespace
 

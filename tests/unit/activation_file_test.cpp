@@ -31,8 +31,8 @@ TEST(WriteActivationFile, AnyFailureLeavesThePreviousFileAndNoTemporary) {
     bool CFakeFiles::*failure;
   };
   const Case cases[] = {
-      {"open", &CFakeFiles::m_failOpen},   {"write (full disk)", &CFakeFiles::m_failWrite},
-      {"flush", &CFakeFiles::m_failFlush}, {"close", &CFakeFiles::m_failClose},
+      {"open", &CFakeFiles::m_failOpen},    {"write (full disk)", &CFakeFiles::m_failWrite},
+      {"flush", &CFakeFiles::m_failFlush},  {"close", &CFakeFiles::m_failClose},
       {"replace", &CFakeFiles::m_failMove},
   };
   for (const Case& c : cases) {
@@ -40,8 +40,7 @@ TEST(WriteActivationFile, AnyFailureLeavesThePreviousFileAndNoTemporary) {
     files.m_files[kTarget] = "previous";
     files.*c.failure = true;
     EXPECT_EQ(WriteActivationFile("QUJDRA==", kTarget, files), 0) << c.name;
-    EXPECT_EQ(files.m_files, (std::map<std::string, std::string>{{kTarget, "previous"}}))
-        << c.name;
+    EXPECT_EQ(files.m_files, (std::map<std::string, std::string>{{kTarget, "previous"}})) << c.name;
     EXPECT_TRUE(files.m_closed || c.failure == &CFakeFiles::m_failOpen) << c.name;
   }
 }

@@ -1,10 +1,9 @@
-#include "activation/folder_tree.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "activation/folder_tree.h"
 #include "tests/unit/fake_output.h"
 
 namespace {
@@ -22,12 +21,20 @@ TEST(CreateDirectoryTree, EdgeCases) {
   const TreeCase cases[] = {
       {"drive root is only tested", L"C:\\", {L"C:"}, {}, 1, {}},
       {"missing drive", L"Q:\\", {L"C:"}, {}, 0, {}},
-      {"missing folders made outermost first", L"C:\\a\\b\\", {L"C:"}, {}, 1,
+      {"missing folders made outermost first",
+       L"C:\\a\\b\\",
+       {L"C:"},
+       {},
+       1,
        {L"C:\\a", L"C:\\a\\b"}},
       {"without a trailing backslash", L"C:\\a\\b", {L"C:"}, {}, 1, {L"C:\\a", L"C:\\a\\b"}},
       {"existing folder", L"C:\\Vandrel\\", {L"C:", L"C:\\Vandrel"}, {}, 1, {}},
-      {"recursion stops at the first existing folder", L"C:\\a\\b\\c\\", {L"C:", L"C:\\a"}, {},
-       1, {L"C:\\a\\b", L"C:\\a\\b\\c"}},
+      {"recursion stops at the first existing folder",
+       L"C:\\a\\b\\c\\",
+       {L"C:", L"C:\\a"},
+       {},
+       1,
+       {L"C:\\a\\b", L"C:\\a\\b\\c"}},
       {"empty", L"", {}, {}, 0, {}},
       {"lone backslash", L"\\", {}, {}, 0, {}},
       {"single character", L"a", {L"a"}, {}, 0, {}},
@@ -35,12 +42,24 @@ TEST(CreateDirectoryTree, EdgeCases) {
       {"short relative name that exists", L"ab\\", {L"ab"}, {}, 1, {}},
       {"relative name without parent", L"abcd\\", {}, {}, 0, {}},
       {"only a leading backslash", L"\\abcd\\", {}, {}, 0, {}},
-      {"only one backslash is removed", L"C:\\a\\\\", {L"C:"}, {L"C:\\a\\"}, 0,
+      {"only one backslash is removed",
+       L"C:\\a\\\\",
+       {L"C:"},
+       {L"C:\\a\\"},
+       0,
        {L"C:\\a", L"C:\\a\\"}},
-      {"last component is a file", L"C:\\a\\b\\", {L"C:", L"C:\\a"}, {L"C:\\a\\b"}, 0,
+      {"last component is a file",
+       L"C:\\a\\b\\",
+       {L"C:", L"C:\\a"},
+       {L"C:\\a\\b"},
+       0,
        {L"C:\\a\\b"}},
       {"refused parent stops the rest", L"C:\\a\\b\\", {L"C:"}, {L"C:\\a"}, 0, {L"C:\\a"}},
-      {"made folders stay after a later refusal", L"C:\\a\\b\\c\\", {L"C:"}, {L"C:\\a\\b\\c"}, 0,
+      {"made folders stay after a later refusal",
+       L"C:\\a\\b\\c\\",
+       {L"C:"},
+       {L"C:\\a\\b\\c"},
+       0,
        {L"C:\\a", L"C:\\a\\b", L"C:\\a\\b\\c"}},
   };
   for (const TreeCase& c : cases) {

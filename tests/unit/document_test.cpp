@@ -15,7 +15,9 @@ std::string g_memory;
 std::string g_disk;
 bool g_diskBufferWasClear;
 
-void Fill(char* text, const std::string& value) { std::memcpy(text, value.c_str(), value.size() + 1); }
+void Fill(char* text, const std::string& value) {
+  std::memcpy(text, value.c_str(), value.size() + 1);
+}
 void FakeOsVersion(char* text) { Fill(text, g_osVersion); }
 void FakeCpuModel(char* text) { Fill(text, g_cpuModel); }
 void FakeMemory(char* text) { Fill(text, g_memory); }
@@ -65,7 +67,8 @@ TEST_F(DocumentTest, WorkedExampleByteForByte) {
       "   \"deviceInfo\" : \"{\\n   \\\"cpuModel\\\" : \\\"Example Processor 2.40GHz\\\",\\n   "
       "\\\"diskInfo\\\" : \\\"Serial 1:EXAMPLE0001\\\\r\\\\n\\\",\\n   \\\"firstMacAddress\\\" : "
       "\\\"00-11-22-33-44-55\\\",\\n   \\\"macAddress\\\" : \\\"66-77-88-99-AA-BB\\\",\\n   "
-      "\\\"memoryInfo\\\" : \\\"total 7.88 GB\\\",\\n   \\\"osVersion\\\" : \\\"windows 7 6.1\\\"\\n"
+      "\\\"memoryInfo\\\" : \\\"total 7.88 GB\\\",\\n   \\\"osVersion\\\" : \\\"windows 7 "
+      "6.1\\\"\\n"
       "}\\n\",\n"
       "   \"firstDeviceFinger\" : \"88440ff9dd5d5c6819d6d4652279a1bc\",\n"
       "   \"platform\" : \"windows_x64\",\n"
@@ -105,8 +108,17 @@ TEST_F(DocumentTest, DescriptionsAreQuotedOnceInInfoAndTwiceInDocument) {
       {"line feed", "a\nb", "a\\nb", "a\\\\nb"},
       {"carriage return", "a\rb", "a\\rb", "a\\\\rb"},
       {"tab", "a\tb", "a\\tb", "a\\\\tb"},
-      {"escape byte", "a\x1B" "b", "a\\u001Bb", "a\\\\u001Bb"},
-      {"delete", "a\x7F" "b", "a\x7F" "b", "a\x7F" "b"},
+      {"escape byte",
+       "a\x1B"
+       "b",
+       "a\\u001Bb", "a\\\\u001Bb"},
+      {"delete",
+       "a\x7F"
+       "b",
+       "a\x7F"
+       "b",
+       "a\x7F"
+       "b"},
       {"high bytes", "\xB2\xE2\xCA\xD4\x80\xFF", "\xB2\xE2\xCA\xD4\x80\xFF",
        "\xB2\xE2\xCA\xD4\x80\xFF"},
       {"slash", "a/b", "a/b", "a/b"},
@@ -115,9 +127,9 @@ TEST_F(DocumentTest, DescriptionsAreQuotedOnceInInfoAndTwiceInDocument) {
     g_cpuModel = c.description;
     const std::string document = Build();
     // Inside the document the info text is itself quoted: its own quotes appear as \".
-    EXPECT_NE(document.find("\\\"cpuModel\\\" : \\\"" + c.inDocument + "\\\","),
-              std::string::npos)
-        << c.name << "\n" << document;
+    EXPECT_NE(document.find("\\\"cpuModel\\\" : \\\"" + c.inDocument + "\\\","), std::string::npos)
+        << c.name << "\n"
+        << document;
     const std::string info = DeviceInfoOf(document);
     EXPECT_EQ(LineOf(info, "cpuModel"), "   \"cpuModel\" : \"" + c.inInfo + "\",") << c.name;
   }
@@ -125,8 +137,8 @@ TEST_F(DocumentTest, DescriptionsAreQuotedOnceInInfoAndTwiceInDocument) {
 
 TEST_F(DocumentTest, KeysComeInByteOrderWhateverTheSettingOrder) {
   const std::string document = Build();
-  const char* outerKeys[] = {"assistantVersion", "deviceFingerPrint", "deviceInfo",
-                             "firstDeviceFinger", "platform", "sdkType"};
+  const char* outerKeys[] = {"assistantVersion",  "deviceFingerPrint", "deviceInfo",
+                             "firstDeviceFinger", "platform",          "sdkType"};
   std::size_t previous = 0;
   for (const char* key : outerKeys) {
     const std::size_t at = document.find(std::string("\n   \"") + key + "\" : ");
@@ -135,7 +147,7 @@ TEST_F(DocumentTest, KeysComeInByteOrderWhateverTheSettingOrder) {
     previous = at;
   }
   const std::string info = DeviceInfoOf(document);
-  const char* innerKeys[] = {"cpuModel", "diskInfo", "firstMacAddress",
+  const char* innerKeys[] = {"cpuModel",   "diskInfo",   "firstMacAddress",
                              "macAddress", "memoryInfo", "osVersion"};
   previous = 0;
   for (const char* key : innerKeys) {

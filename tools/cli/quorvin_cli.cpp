@@ -31,13 +31,20 @@ const wchar_t kUsage[] =
 
 int ExitCodeOf(GenerationOutcome outcome) {
   switch (outcome) {
-    case GenerationOutcome::kSuccess: return 0;
-    case GenerationOutcome::kEmptyPath: return 2;
-    case GenerationOutcome::kPathTooLong: return 3;
-    case GenerationOutcome::kInvalidDevice: return 4;
-    case GenerationOutcome::kSealFailed: return 5;
-    case GenerationOutcome::kFolderFailed: return 6;
-    case GenerationOutcome::kWriteFailed: return 7;
+    case GenerationOutcome::kSuccess:
+      return 0;
+    case GenerationOutcome::kEmptyPath:
+      return 2;
+    case GenerationOutcome::kPathTooLong:
+      return 3;
+    case GenerationOutcome::kInvalidDevice:
+      return 4;
+    case GenerationOutcome::kSealFailed:
+      return 5;
+    case GenerationOutcome::kFolderFailed:
+      return 6;
+    case GenerationOutcome::kWriteFailed:
+      return 7;
   }
   return 1;
 }
@@ -53,7 +60,8 @@ void WriteText(DWORD stream, const std::wstring& text) {
     return;
   }
   const int length = static_cast<int>(text.size());
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return;
   std::string utf8(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), length, &utf8[0], size, nullptr, nullptr);
