@@ -17,16 +17,19 @@ inline void StoreLittleEndian(uint8_t* p, uint32_t v) {
   p[3] = uint8_t(v >> 24);
 }
 
-// The four auxiliary functions; F and G in the forms that need one operation fewer.
+// The four auxiliary functions; F in the form that needs one operation fewer.
 #define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
-#define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+// G's two terms share no bits, so they can be added separately and computed side by side.
+#define MD5_G(x, y, z) (((x) & (z)) + ((y) & ~(z)))
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 
 // Rounds written out in full: fixed shifts and constants let the compiler keep everything in
 // registers, which a table-driven loop does not.
+// The message word and constant are added first: they do not wait for the previous step.
 #define MD5_STEP(f, a, b, c, d, k, s, t) \
-  a += f(b, c, d) + x[k] + uint32_t(t);  \
+  a += x[k] + uint32_t(t);               \
+  a += f(b, c, d);                       \
   a = RotateLeft(a, s) + b
 
 void CompressBlocks(uint32_t state[4], const uint8_t* data, std::size_t blockCount) {
