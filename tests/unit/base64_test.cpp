@@ -15,8 +15,13 @@ TEST(Base64, EncodesTheReferenceVectors) {
     const char* text;
   } const cases[] = {
       // RFC 4648 section 10.
-      {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& c : cases) {
     char dst[32];
@@ -30,8 +35,8 @@ TEST(Base64, EncodesTheReferenceVectors) {
 
 // Zero bytes and every six-bit value: the encoder works on the length, not up to a zero byte.
 TEST(Base64, EncodesArbitraryBytes) {
-  const uint8_t input[] = {0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x10, 0x83,
-                           0x10, 0x51, 0x87, 0xfb, 0xef, 0xbe, 0x00};
+  const uint8_t input[] = {0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x10,
+                           0x83, 0x10, 0x51, 0x87, 0xfb, 0xef, 0xbe, 0x00};
   char dst[64];
   EXPECT_EQ(Base64Encode(dst, input, sizeof input, sizeof dst), 24);
   EXPECT_STREQ(dst, "AAAA////ABCDEFGH++++AA==");

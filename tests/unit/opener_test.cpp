@@ -26,7 +26,7 @@ TEST(Opener, DecodesOnlyWellFormedBase64) {
       {"Zh==", false, ""},      // bits the padding drops are not zero
       {"Zm9v\n", false, ""},    // a line ending
       {"Zm 9", false, ""},
-      {"Zm-_", false, ""},      // the URL alphabet
+      {"Zm-_", false, ""},  // the URL alphabet
   };
   for (const auto& c : cases) {
     std::string bytes;

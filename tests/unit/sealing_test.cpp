@@ -75,8 +75,7 @@ TEST(Sealing, OpensWithThePrivateKeyToTheDocument) {
   for (std::size_t length : {9, 127, 128, 129, 255, 256, 1000, 58 * 128}) {
     const std::string document = JsonDocumentOfLength(length);
     OpenedDocument opened;
-    ASSERT_EQ(OpenSealedText(Seal(document, slot.bytes), privateKey, &opened),
-              OpenStatus::kOpened)
+    ASSERT_EQ(OpenSealedText(Seal(document, slot.bytes), privateKey, &opened), OpenStatus::kOpened)
         << length;
     EXPECT_EQ(opened.document, document) << length;
   }
@@ -129,8 +128,8 @@ TEST(SealingKeys, SlotsThatHoldNoUsableKeySealNothing) {
   wrongLabel.replace(wrongLabel.find("PUBLIC"), 6, "PUBLIK");
   std::string wrongAlgorithm = pem;
   wrongAlgorithm[27 + 14] = 'X';  // inside the rsaEncryption identifier
-  const std::string cases[] = {"", "not a key", pem.substr(0, 200), wrongLabel, wrongAlgorithm,
-                               ReadFixture("keys/rsa512-public.pem")};
+  const std::string cases[] = {"",         "not a key",    pem.substr(0, 200),
+                               wrongLabel, wrongAlgorithm, ReadFixture("keys/rsa512-public.pem")};
   for (const std::string& text : cases) {
     const KeySlot slot(text);
     mbedtls_pk_context container;

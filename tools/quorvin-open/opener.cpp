@@ -94,18 +94,28 @@ bool ExtractDocument(const std::string& plain, OpenedDocument* opened) {
 
 const char* DescribeOpenStatus(OpenStatus status) {
   switch (status) {
-    case OpenStatus::kOpened: return "opened";
-    case OpenStatus::kUsage: return "usage: quorvin-open --key PRIVATE.pem [--device-info] FILE";
-    case OpenStatus::kFileUnreadable: return "cannot read the sealed file";
-    case OpenStatus::kEmptyFile: return "the sealed file is empty: nothing was sealed";
-    case OpenStatus::kNotBase64: return "the sealed file is not Base64 text";
+    case OpenStatus::kOpened:
+      return "opened";
+    case OpenStatus::kUsage:
+      return "usage: quorvin-open --key PRIVATE.pem [--device-info] FILE";
+    case OpenStatus::kFileUnreadable:
+      return "cannot read the sealed file";
+    case OpenStatus::kEmptyFile:
+      return "the sealed file is empty: nothing was sealed";
+    case OpenStatus::kNotBase64:
+      return "the sealed file is not Base64 text";
     case OpenStatus::kNotWholeBlocks:
       return "the sealed data is not a whole number of 128-byte blocks";
-    case OpenStatus::kKeyUnreadable: return "cannot read or parse the private key";
-    case OpenStatus::kKeyNotRsa1024: return "the private key is not a 1024-bit RSA key";
-    case OpenStatus::kWrongKey: return "wrong key: the opened data is not a JSON object";
-    case OpenStatus::kNoDeviceInfo: return "the document has no \"deviceInfo\" string";
-    case OpenStatus::kOutputFailed: return "cannot write the output";
+    case OpenStatus::kKeyUnreadable:
+      return "cannot read or parse the private key";
+    case OpenStatus::kKeyNotRsa1024:
+      return "the private key is not a 1024-bit RSA key";
+    case OpenStatus::kWrongKey:
+      return "wrong key: the opened data is not a JSON object";
+    case OpenStatus::kNoDeviceInfo:
+      return "the document has no \"deviceInfo\" string";
+    case OpenStatus::kOutputFailed:
+      return "cannot write the output";
   }
   return "unknown failure";
 }
