@@ -222,3 +222,114 @@ int FirstTextLineHeight(HWND window) {
   ::ReleaseDC(nullptr, screen);
   return last - first;
 }
+
+long RunAndCapture(const std::wstring& commandLine, std::string* output) {
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return -1;
+  ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION info = {};
+  std::wstring line = commandLine;
+  BOOL started = ::CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                  &startup, &info);
+  ::CloseHandle(writeEnd);
+  if (!started) {
+    ::CloseHandle(readEnd);
+    return -1;
+  }
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    output->append(buffer, got);
+  }
+  ::CloseHandle(readEnd);
+  ::WaitForSingleObject(info.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(info.hProcess, &code);
+  ::CloseHandle(info.hProcess);
+  ::CloseHandle(info.hThread);
+  return static_cast<long>(code);
+}
+
+HWND FocusIn(HWND window) {
+  GUITHREADINFO gui = {};
+  gui.cbSize = sizeof(gui);
+  if (::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &gui) && gui.hwndFocus) {
+    return gui.hwndFocus;
+  }
+  return window;
+}
+
+
+
+namespace {
+constexpr size_t kRemoteTextChars = 260;
+}
+
+CRemoteTree::CRemoteTree(HWND tree) : m_tree(tree) {
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(tree, &processId);
+  m_process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
+                            processId);
+  if (m_process) {
+    m_remote = ::VirtualAllocEx(m_process, nullptr, sizeof(TVITEMW) + kRemoteTextChars * 2,
+                                MEM_COMMIT, PAGE_READWRITE);
+  }
+}
+
+CRemoteTree::~CRemoteTree() {
+  if (m_remote) ::VirtualFreeEx(m_process, m_remote, 0, MEM_RELEASE);
+  if (m_process) ::CloseHandle(m_process);
+}
+
+HTREEITEM CRemoteTree::Root() const {
+  return reinterpret_cast<HTREEITEM>(::SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+}
+
+std::wstring CRemoteTree::Label(HTREEITEM item) const {
+  if (!m_remote) return L"";
+  TVITEMW request = {};
+  request.mask = TVIF_TEXT | TVIF_HANDLE;
+  request.hItem = item;
+  request.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(m_remote) + sizeof(TVITEMW));
+  request.cchTextMax = static_cast<int>(kRemoteTextChars);
+  wchar_t text[kRemoteTextChars] = {};
+  SIZE_T moved = 0;
+  ::WriteProcessMemory(m_process, m_remote, &request, sizeof(request), &moved);
+  ::WriteProcessMemory(m_process, request.pszText, text, sizeof(text), &moved);
+  if (!::SendMessageW(m_tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(m_remote))) return L"";
+  ::ReadProcessMemory(m_process, request.pszText, text, sizeof(text) - 2, &moved);
+  return text;
+}
+
+std::vector<std::wstring> CRemoteTree::ChildLabels(HTREEITEM parent) const {
+  ::SendMessageW(m_tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
+  std::vector<std::wstring> labels;
+  for (LRESULT child = ::SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                      reinterpret_cast<LPARAM>(parent));
+       child; child = ::SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_NEXT, child)) {
+    labels.push_back(Label(reinterpret_cast<HTREEITEM>(child)));
+  }
+  return labels;
+}
+
+HTREEITEM CRemoteTree::FindChild(HTREEITEM parent, const std::wstring& part) const {
+  ::SendMessageW(m_tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
+  for (LRESULT child = ::SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                      reinterpret_cast<LPARAM>(parent));
+       child; child = ::SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_NEXT, child)) {
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(child);
+    if (Label(item).find(part) != std::wstring::npos) return item;
+  }
+  return nullptr;
+}
+
+bool CRemoteTree::Select(HTREEITEM item) const {
+  return ::SendMessageW(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)) != 0;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -72,3 +73,32 @@ std::wstring Wide(const std::string& utf8);
 // inside `window`; 0 when none. Fonts of another process cannot be asked for under
 // wine (WM_GETFONT is refused across processes), so the text's size is measured.
 int FirstTextLineHeight(HWND window);
+
+// Runs a console program to its end, collecting its standard output; its exit code,
+// or -1 when it cannot be started.
+long RunAndCapture(const std::wstring& commandLine, std::string* output);
+// The window that has the keyboard focus in `window`'s thread (`window` if none).
+HWND FocusIn(HWND window);
+
+// A tree view of another process, read through memory lent in that process.
+class CRemoteTree {
+ public:
+  explicit CRemoteTree(HWND tree);
+  CRemoteTree(const CRemoteTree&) = delete;
+  CRemoteTree& operator=(const CRemoteTree&) = delete;
+  ~CRemoteTree();
+
+  HTREEITEM Root() const;
+  // Expands `parent` and returns the first child whose label contains `part`; null
+  // when none does.
+  HTREEITEM FindChild(HTREEITEM parent, const std::wstring& part) const;
+  std::wstring Label(HTREEITEM item) const;
+  std::vector<std::wstring> ChildLabels(HTREEITEM parent) const;
+  // Makes `item` the selection, as a click would.
+  bool Select(HTREEITEM item) const;
+
+ private:
+  HWND m_tree;
+  HANDLE m_process = nullptr;
+  void* m_remote = nullptr;  // a TVITEMW followed by room for its text
+};

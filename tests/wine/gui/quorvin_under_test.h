@@ -33,3 +33,14 @@ bool FileExists(const std::wstring& path);
 RECT ScreenRect(HWND window);
 // Rectangle of a child in its parent's client coordinates.
 RECT ClientRectIn(HWND child, HWND parent);
+
+// The scenarios' own folder tree in the prefix.
+extern const wchar_t kScratch[];  // "C:\quorvin-gui"
+// Makes `path` and its parents (ours: no backslash at the end); true when it exists.
+bool MakeFolder(const std::wstring& path);
+// Removes a file if it is there; true when it is gone afterwards.
+bool RemoveFile(const std::wstring& path);
+// Removes a folder and everything in it, if it is there.
+void RemoveTree(const std::wstring& path);
+// Names of the files and folders directly in `folder`.
+std::vector<std::wstring> FolderEntries(const std::wstring& folder);

@@ -2,7 +2,9 @@
 # Runs one window scenario of the driver under wine on a virtual screen:
 #   run-scenario.sh DRIVER.exe SCENARIO SHOT_DIR [driver options...]
 # The driver prints "SHOT name x y w h" when a screenshot is due; the picture of that
-# screen area is saved as SHOT_DIR/name.png and the driver is told to go on.
+# screen area is saved as SHOT_DIR/name.png and the driver is told to go on. When it
+# prints "ONLY-NEW-FILES C:\a|C:\b", no other file of the prefix's drive C may have
+# been written during the scenario.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${QUORVIN_ON_SCREEN:-}" ]; then
@@ -21,6 +23,8 @@ for arg in "$@"; do
   if [ "${arg#/}" != "$arg" ]; then args+=("Z:${arg//\//\\}"); else args+=("$arg"); fi
 done
 
+stamp=$(mktemp)
+only_new_files=
 coproc DRIVER { wine "$driver" "$scenario" --shots "${args[@]}" 2>&1; }
 driver_pid=$DRIVER_PID
 exec 3>&"${DRIVER[1]}"
@@ -33,10 +37,31 @@ while IFS= read -r line <&"${DRIVER[0]}"; do
       echo "saved $shots/$name.png"
       echo done >&3
       ;;
+    "ONLY-NEW-FILES "*) only_new_files=${line#ONLY-NEW-FILES } ;;
     *) echo "$line" ;;
   esac
 done
 wait "$driver_pid"
 status=$?
 wineserver -w
+
+if [ -n "$only_new_files" ]; then
+  expected=()
+  IFS='|' read -r -a windows_paths <<<"$only_new_files"
+  for path in "${windows_paths[@]}"; do
+    path=${path//\\//}
+    expected+=("$WINEPREFIX/drive_c/${path#C:/}")
+  done
+  unexpected=0
+  while IFS= read -r file; do
+    known=0
+    for want in "${expected[@]}"; do [ "$file" = "$want" ] && known=1; done
+    if [ $known = 0 ]; then echo "FAIL  a file was written: $file"; unexpected=1; fi
+  done < <(find "$WINEPREFIX/drive_c" -type f -newer "$stamp")
+  for want in "${expected[@]}"; do
+    [ -f "$want" ] || { echo "FAIL  missing: $want"; unexpected=1; }
+  done
+  [ $unexpected = 0 ] && echo "ok    no file written but the generated ones" || status=1
+fi
+rm -f "$stamp"
 exit $status
