@@ -34,6 +34,11 @@ expect "trailing backslash" 7 "$MSG_WRITE"
 [ -d "$ROOT/a/b" ] || fail "trailing backslash: folders not created"
 [ -z "$(ls -A "$ROOT/a/b")" ] || fail "trailing backslash: left $(ls -A "$ROOT/a/b")"
 
+run_cli 'C:\quorvin-pipe\a\b'
+expect "path naming a folder" 7 "$MSG_WRITE"
+[ -d "$ROOT/a/b" ] && [ "$(ls -A "$ROOT/a")" = b ] ||
+  fail "path naming a folder: $ROOT/a holds $(ls -A "$ROOT/a")"
+
 run_cli 'C:\quorvin-pipe\测试\ActiveInfo.txt'
 expect "outside the code page in the folder" 6 "$MSG_FOLDER"
 run_cli 'C:\quorvin-pipe\c\测试.txt'
