@@ -40,6 +40,7 @@ BOOL CQuorvinApp::InitInstance() {
 }
 
 int CQuorvinApp::ExitInstance() {
-  Gdiplus::GdiplusShutdown(m_gdiplusToken);
+  // A start-up that failed left no token, and there is nothing to shut down.
+  if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
   return CWinApp::ExitInstance();
 }
