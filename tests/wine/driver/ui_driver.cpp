@@ -333,3 +333,10 @@ HTREEITEM CRemoteTree::FindChild(HTREEITEM parent, const std::wstring& part) con
 bool CRemoteTree::Select(HTREEITEM item) const {
   return ::SendMessageW(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)) != 0;
 }
+
+COLORREF ScreenColour(int x, int y) {
+  HDC screen = ::GetDC(nullptr);
+  COLORREF colour = ::GetPixel(screen, x, y);
+  ::ReleaseDC(nullptr, screen);
+  return colour;
+}

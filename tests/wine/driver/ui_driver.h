@@ -102,3 +102,5 @@ class CRemoteTree {
   HANDLE m_process = nullptr;
   void* m_remote = nullptr;  // a TVITEMW followed by room for its text
 };
+// The colour the screen shows at (x, y).
+COLORREF ScreenColour(int x, int y);

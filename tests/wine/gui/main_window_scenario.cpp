@@ -107,6 +107,13 @@ DRIVER_SCENARIO(MainWindow, "main-window") {
                                       std::to_string(buttonText) + " px");
   }
 
+  // The dialog paints its ground white: left of the notes and between the controls.
+  for (POINT at : {POINT{4, 100}, POINT{client.right / 2, client.bottom - 4}}) {
+    ClientToScreen(main, &at);
+    CheckNumber(ScreenColour(at.x, at.y), RGB(255, 255, 255),
+                "white ground at " + std::to_string(at.x) + "," + std::to_string(at.y));
+  }
+
   GUITHREADINFO gui = {};
   gui.cbSize = sizeof(gui);
   GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui);
