@@ -3,7 +3,7 @@
 
 namespace {
 
-struct ControlSpec {
+struct ExpectedControl {
   int id;
   const wchar_t* kind;
   DWORD style;
@@ -12,7 +12,7 @@ struct ControlSpec {
 };
 
 // Template order, which is also the z order of the children.
-const ControlSpec kControls[] = {
+const ExpectedControl kControls[] = {
     {1000, L"Edit", 0x50810080, {17, 122, 241, 14}, L"C:\\Vandrel\\ActiveInfo.txt"},
     {1002, L"Button", 0x50010000, {124, 144, 43, 17}, L"生成文件"},
     {1003, L"Static", 0x50020000, {17, 46, 259, 17},
@@ -67,30 +67,30 @@ DRIVER_SCENARIO(MainWindow, "main-window") {
   std::vector<HWND> children = ChildrenOf(main);
   CheckNumber(static_cast<long long>(children.size()), 7, "seven controls");
   for (size_t i = 0; i < children.size() && i < 7; ++i) {
-    const ControlSpec& spec = kControls[i];
+    const ExpectedControl& control = kControls[i];
     HWND child = children[i];
-    std::string name = "control #" + std::to_string(i + 1) + " (" + std::to_string(spec.id) + ")";
-    CheckNumber(GetDlgCtrlID(child), spec.id, name + " id");
-    CheckText(ClassOf(child), spec.kind, name + " kind");
+    std::string name = "control #" + std::to_string(i + 1) + " (" + std::to_string(control.id) + ")";
+    CheckNumber(GetDlgCtrlID(child), control.id, name + " id");
+    CheckText(ClassOf(child), control.kind, name + " kind");
     DWORD style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
-    if (spec.id == kPathField) {
+    if (control.id == kPathField) {
       // An edit control in a dialog trades WS_BORDER for the sunken client edge.
       Check(GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, name + " sunken edge");
       style |= WS_BORDER;
     }
-    CheckNumber(style, spec.style, name + " style");
+    CheckNumber(style, control.style, name + " style");
     RECT rect = ClientRectIn(child, main);
     // The dialog manager converts position and size separately, as here.
-    RECT want = DialogUnitsToPixels(spec.units);
+    RECT want = DialogUnitsToPixels(control.units);
     want.right += want.left;
     want.bottom += want.top;
-    if (spec.style == 0x5000000E) {
+    if (control.style == 0x5000000E) {
       // A bitmap picture takes the bitmap's own size from the rectangle's corner.
       want.right = want.left + 150;
       want.bottom = want.top + 47;
     }
     Check(SameRect(rect, want), name + " rectangle " + Describe(rect) + " want " + Describe(want));
-    if (spec.text) CheckText(TextOf(child), spec.text, name + " text");
+    if (control.text) CheckText(TextOf(child), control.text, name + " text");
   }
 
   // GetDlgItem(-1) must find the label, not the picture: the label comes first.
