@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
 cmake --preset windows >build/windows.configure.log 2>&1 || { cat build/windows.configure.log; exit 1; }
-cmake --build --preset windows --target Quorvin QuorvinCli quorvin-open >build/windows.build.log 2>&1 \
+cmake --build --preset windows --target Quorvin quorvin_cli quorvin-open >build/windows.build.log 2>&1 \
   || { tail -n 60 build/windows.build.log; exit 1; }
 
 export QUORVIN_WINEPREFIX=$root/build/windows/wineprefix
