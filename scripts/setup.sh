@@ -3,12 +3,12 @@
 # asked only for packages that are missing, and nothing already installed is upgraded.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build pkg-config dpkg-dev
+  g++ cmake ninja-build dpkg-dev
   libjsoncpp-dev libmbedtls-dev libgtest-dev googletest libbenchmark-dev libssl-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
-  wine wine64 fonts-wine xvfb xauth imagemagick fonts-wqy-zenhei x11-utils
-  iproute2 util-linux locales
+  wine wine64 fonts-wine xvfb xauth imagemagick fonts-wqy-zenhei
+  iproute2 util-linux
 )
 missing=()
 for p in "${packages[@]}"; do
