@@ -15,13 +15,24 @@ cd "$work/src"
 # Source lists are off by default: turn a copy of the binary entry into a source
 # entry just long enough to fetch the two packages, then drop it again.
 if ! ls libjsoncpp_*.dsc mbedtls_*.dsc >/dev/null 2>&1; then
-  list=$(ls /etc/apt/sources.list.d/*.sources | head -n 1)
-  tmp=/etc/apt/sources.list.d/quorvin-deb-src.sources
-  sed 's/^Types: deb$/Types: deb-src/' "$list" > "$tmp"
+  list=/etc/apt/sources.list.d/debian.sources
+  [ -f "$list" ] || list=$(ls /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1 || true)
+  if [ -n "$list" ]; then
+    tmp=/etc/apt/sources.list.d/quorvin-deb-src.sources
+    sed 's/^Types: deb$/Types: deb-src/' "$list" > "$tmp"
+  else
+    # One-line format: every binary entry of sources.list gets its source twin.
+    tmp=/etc/apt/sources.list.d/quorvin-deb-src.list
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$tmp"
+  fi
   trap 'rm -f "$tmp"; apt-get update -qq >/dev/null 2>&1 || true' EXIT
-  apt-get update -qq >/dev/null 2>&1
+  apt-get update -qq >/dev/null 2>&1 || true
   chown _apt "$work/src" 2>/dev/null || chmod 777 "$work/src"
-  apt-get source --download-only libjsoncpp mbedtls >/dev/null 2>&1
+  # apt prints the archive's address; keep its output out of logs.
+  if ! apt-get source --download-only libjsoncpp mbedtls >/dev/null 2>&1; then
+    echo "build-windows-deps: could not fetch the libjsoncpp and mbedtls source packages" >&2
+    exit 1
+  fi
   rm -f "$tmp"
   apt-get update -qq >/dev/null 2>&1 || true
   trap - EXIT
