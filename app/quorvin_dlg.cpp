@@ -2,8 +2,7 @@
 
 #include <shlobj.h>
 
-#include <string>
-
+#include "activation/win32/code_page.h"
 #include "activation/win32/generate_from_field.h"
 #include "app/about_dlg.h"
 #include "app/quorvin_app.h"
@@ -19,10 +18,7 @@ class CWindowMessageSink : public MessageSink {
   explicit CWindowMessageSink(CWnd& owner) : m_owner(owner) {}
 
   void ShowMessage(GenerationOutcome, const char* utf8Text) override {
-    int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8Text, -1, nullptr, 0);
-    std::wstring text(static_cast<size_t>(length > 0 ? length : 1), L'\0');
-    if (length > 0) ::MultiByteToWideChar(CP_UTF8, 0, utf8Text, -1, &text[0], length);
-    m_owner.MessageBox(text.c_str());
+    m_owner.MessageBox(FromUtf8(utf8Text).c_str());
   }
 
  private:

@@ -7,3 +7,5 @@
 std::string ToThreadAnsi(const std::wstring& wide);
 // The whole text with its terminator; empty when the conversion yields nothing.
 std::wstring FromThreadAnsi(const char* narrow);
+// A UTF-8 text (the outcome messages) as UTF-16; empty when it does not convert.
+std::wstring FromUtf8(const char* utf8);

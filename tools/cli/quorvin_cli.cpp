@@ -7,6 +7,7 @@
 #include <string>
 
 #include "activation/outcome.h"
+#include "activation/win32/code_page.h"
 #include "activation/win32/generate_from_field.h"
 
 namespace {
@@ -66,15 +67,6 @@ void WriteText(DWORD stream, const std::wstring& text) {
   std::string utf8(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), length, &utf8[0], size, nullptr, nullptr);
   WriteFile(handle, utf8.data(), static_cast<DWORD>(utf8.size()), &done, nullptr);
-}
-
-std::wstring FromUtf8(const char* text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (size <= 1) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, &wide[0], size);
-  wide.resize(static_cast<std::size_t>(size - 1));
-  return wide;
 }
 
 class CConsoleSink : public MessageSink {
