@@ -3,36 +3,22 @@
 #include <json/value.h>
 
 #include "activation/json_text.h"
-#include "device/device_readers.h"
 
-std::string BuildActivationDocument(const DeviceFactReaders& readers, const char* platform,
-                                    const char* sdkType, const char* macAddress,
-                                    const char* deviceFingerPrint, const char* firstMacAddress,
-                                    const char* firstDeviceFinger) {
-  Json::Value document(Json::objectValue);
-  document["assistantVersion"] = "1.0";
-  document["sdkType"] = sdkType;
-  document["deviceFingerPrint"] = deviceFingerPrint;
-  document["firstDeviceFinger"] = firstDeviceFinger;
-  document["platform"] = platform;
-
-  char osVersion[kOsVersionTextSize] = {};
-  char cpuModel[kCpuModelTextSize] = {};
-  char memory[kMemoryTextSize] = {};
-  char disk[kDiskTextSize] = {};
-  readers.getOsVersionText(osVersion);
-  readers.getCpuModelText(cpuModel);
-  readers.getMemoryText(memory);
-  readers.getDiskText(disk);
-
+std::string BuildActivationDocument(const ActivationDocumentValues& values) {
   Json::Value deviceInfo(Json::objectValue);
-  deviceInfo["osVersion"] = osVersion;
-  deviceInfo["cpuModel"] = cpuModel;
-  deviceInfo["diskInfo"] = disk;
-  deviceInfo["memoryInfo"] = memory;
-  deviceInfo["macAddress"] = macAddress;
-  deviceInfo["firstMacAddress"] = firstMacAddress;
+  deviceInfo["osVersion"] = values.osVersion;
+  deviceInfo["cpuModel"] = values.cpuModel;
+  deviceInfo["diskInfo"] = values.diskInfo;
+  deviceInfo["memoryInfo"] = values.memoryInfo;
+  deviceInfo["macAddress"] = values.macAddress;
+  deviceInfo["firstMacAddress"] = values.firstMacAddress;
 
+  Json::Value document(Json::objectValue);
+  document["assistantVersion"] = values.assistantVersion;
+  document["sdkType"] = values.sdkType;
+  document["deviceFingerPrint"] = values.deviceFingerPrint;
+  document["firstDeviceFinger"] = values.firstDeviceFinger;
+  document["platform"] = values.platform;
   document["deviceInfo"] = PrintStyledJson(deviceInfo);
   return PrintStyledJson(document);
 }

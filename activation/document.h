@@ -1,29 +1,25 @@
-// The activation information document: the outer JSON object whose "deviceInfo"
-// member holds the printed inner object as a string. Both are printed in the styled
-// layout with the document's quoting (activation/json_text.h).
+// The activation information document: the outer JSON object whose "deviceInfo" member
+// holds the printed inner object as a string. Both are printed in the styled layout with
+// the document's quoting (activation/json_text.h).
 #pragma once
 
 #include <string>
 
-// The four device-fact readers the builder asks, each into a buffer of its own that
-// starts empty: operating system 64 bytes, processor 128, memory 64, disks 256.
-struct DeviceFactReaders {
-  void (*getOsVersionText)(char* text);
-  void (*getCpuModelText)(char* text);
-  void (*getMemoryText)(char* text);
-  void (*getDiskText)(char* text);
+// The values the document is made of. The first three are the same in every document
+// this program writes; a reader fills them from what it opened.
+struct ActivationDocumentValues {
+  std::string assistantVersion = "1.0";
+  std::string platform = "windows_x64";
+  std::string sdkType = "Lumetra";
+  std::string macAddress;         // the device address
+  std::string deviceFingerPrint;  // its fingerprint
+  std::string firstMacAddress;
+  std::string firstDeviceFinger;
+  std::string osVersion;
+  std::string cpuModel;
+  std::string memoryInfo;
+  std::string diskInfo;
 };
 
-// The platform's readers of device/device_readers.h (Windows builds only).
-DeviceFactReaders PlatformDeviceFactReaders();
-
-// Six zero-terminated narrow texts in; the document as an owned string out.
-std::string BuildActivationDocument(const DeviceFactReaders& readers, const char* platform,
-                                    const char* sdkType, const char* macAddress,
-                                    const char* deviceFingerPrint, const char* firstMacAddress,
-                                    const char* firstDeviceFinger);
-
-// The same with the platform's own readers (Windows builds only).
-std::string BuildActivationDocument(const char* platform, const char* sdkType,
-                                    const char* macAddress, const char* deviceFingerPrint,
-                                    const char* firstMacAddress, const char* firstDeviceFinger);
+// The document's text, byte for byte as it is sealed.
+std::string BuildActivationDocument(const ActivationDocumentValues& values);

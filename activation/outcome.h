@@ -16,8 +16,8 @@ const char* OutcomeMessage(GenerationOutcome outcome);
 
 // Where the pipeline's one message of a run goes: a message box in the window,
 // console text in the front-end, a recorder in tests.
-class MessageSink {
+class CMessageSink {
  public:
-  virtual ~MessageSink() = default;
+  virtual ~CMessageSink() = default;
   virtual void ShowMessage(GenerationOutcome outcome, const char* utf8Text) = 0;
 };

@@ -3,7 +3,8 @@
 #include <shlobj.h>
 
 #include "activation/win32/code_page.h"
-#include "activation/win32/generate_from_field.h"
+#include "activation/pipeline.h"
+#include "activation/win32/win32_platform.h"
 #include "app/about_dlg.h"
 #include "app/quorvin_app.h"
 #include "res/resource.h"
@@ -13,7 +14,7 @@ CFont g_textFont;
 namespace {
 
 // Shows the pipeline's message in an application message box owned by the window.
-class CWindowMessageSink : public MessageSink {
+class CWindowMessageSink : public CMessageSink {
  public:
   explicit CWindowMessageSink(CWnd& owner) : m_owner(owner) {}
 
@@ -109,8 +110,9 @@ HCURSOR CQuorvinDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
 void CQuorvinDlg::OnGenerateClicked() {
   UpdateData(TRUE);
+  CWin32GenerationPlatform platform;
   CWindowMessageSink sink(*this);
-  GenerateFromPathField(m_strFilePath, sink);
+  GenerateFromPathField(m_strFilePath, platform, sink);
 }
 
 HBRUSH CQuorvinDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {

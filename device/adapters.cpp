@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "activation/mac_address.h"
+#include "device/mac_address.h"
 
 namespace {
 

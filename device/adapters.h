@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "device/device_readers.h"
+#include "device/mac_address.h"
 
 constexpr std::size_t kAdapterDescriptionSize = 132;  // as in the platform's adapter record
 constexpr std::size_t kAdapterAddressSize = 8;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "device/device_readers.h"
 
 void FormatCpuModelText(const unsigned char* brand, char* text) {
   constexpr std::size_t kPieceSize = kCpuBrandSize / 3;

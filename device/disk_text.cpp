@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "device/device_readers.h"
 #include "device/serial_text.h"
 
 namespace {

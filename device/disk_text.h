@@ -4,6 +4,7 @@
 #include <cstddef>
 
 constexpr int kDriveCount = 16;  // physical drives 0 to 15
+constexpr std::size_t kDiskTextSize = 256;
 
 // Reads drive's serial into serial (size bytes) and returns its length, 0 for none.
 using DriveSerialReader = unsigned (*)(char* serial, unsigned size, int drive);

@@ -3,7 +3,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "device/device_readers.h"
 
 void FormatMemoryText(std::uint64_t totalPhys, char* text) {
   std::uint64_t gib = totalPhys >> 30;

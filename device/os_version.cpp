@@ -3,7 +3,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "device/device_readers.h"
 
 namespace {
 

@@ -1,7 +1,10 @@
 // The operating-system text from the platform's two version numbers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+constexpr std::size_t kOsVersionTextSize = 64;
 
 // The name of exactly this version pair, or "" when no known name matches.
 const char* LookUpOsName(std::uint32_t major, std::uint32_t minor);

@@ -1,11 +1,15 @@
-// Conversions between UTF-16 and the current thread's ANSI code page, with no flags:
-// a character the code page lacks becomes its default character.
+// Conversions between UTF-16 and the narrow code page in which the file system reads
+// narrow names (the process's ANSI code page while the file calls are ANSI, as they are
+// unless a program switches them to OEM). No flags: a character the code page lacks
+// becomes its default character.
 #pragma once
 
 #include <string>
 
-std::string ToThreadAnsi(const std::wstring& wide);
-// The whole text with its terminator; empty when the conversion yields nothing.
-std::wstring FromThreadAnsi(const char* narrow);
+// Empty when the conversion yields nothing.
+std::string ToFileSystemNarrow(const std::wstring& wide);
+// The text up to its terminator; the terminator itself is not part of the result. Empty
+// when the conversion yields nothing.
+std::wstring FromFileSystemNarrow(const char* narrow);
 // A UTF-8 text (the outcome messages) as UTF-16; empty when it does not convert.
 std::wstring FromUtf8(const char* utf8);

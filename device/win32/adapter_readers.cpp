@@ -10,16 +10,13 @@
 #include <cstring>
 
 #include "device/adapters.h"
-#include "device/device_readers.h"
-
-namespace {
+#include "device/win32/device_readers.h"
 
 static_assert(sizeof(IP_ADAPTER_INFO) == 704, "one record is the first guess");
 static_assert(sizeof(IP_ADAPTER_INFO::Description) == kAdapterDescriptionSize, "");
 static_assert(sizeof(IP_ADAPTER_INFO::Address) == kAdapterAddressSize, "");
 
-// Feeds every record of a fresh adapter list to chooser; false when the list could not be
-// read. The second call is made even when the first succeeded, and it alone counts.
+// The second call is made even when the first succeeded, and it alone counts.
 bool ReadAdapterList(CAdapterChooser& chooser) {
   ULONG length = sizeof(IP_ADAPTER_INFO);
   auto* list = static_cast<IP_ADAPTER_INFO*>(std::malloc(length));
@@ -44,8 +41,6 @@ bool ReadAdapterList(CAdapterChooser& chooser) {
   std::free(list);
   return true;
 }
-
-}  // namespace
 
 void GetFirstMacAddress(char* text) {
   CAdapterChooser chooser;

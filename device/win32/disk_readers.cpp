@@ -3,8 +3,9 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <cwchar>
 
-#include "device/device_readers.h"
+#include "device/win32/device_readers.h"
 #include "device/disk_text.h"
 #include "device/serial_text.h"
 
@@ -16,11 +17,30 @@ static_assert(IOCTL_STORAGE_QUERY_PROPERTY == 0x002D1400, "");
 // Reused for every drive and every call, as the disk reader's own work area.
 alignas(STORAGE_DEVICE_DESCRIPTOR) unsigned char g_queryOutput[kQueryOutputSize];
 
+// Writes drive in decimal digits, a "-" first when negative, and a zero.
+void FormatDriveNumber(int drive, wchar_t* out) {
+  wchar_t digits[12];
+  int count = 0;
+  long long value = drive;
+  if (value < 0) {
+    *out++ = L'-';
+    value = -value;
+  }
+  do {
+    digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) *out++ = digits[--count];
+  *out = L'\0';
+}
+
 }  // namespace
 
 unsigned ReadDriveSerial(char* serial, unsigned size, int drive) {
-  wchar_t path[32];
-  wsprintfW(path, L"\\\\.\\PhysicalDrive%d", drive);
+  // "\\.\PhysicalDrive<n>", as wsprintfW's "%d" writes it, formed here so that the
+  // console front-end needs no USER32.
+  wchar_t path[32] = L"\\\\.\\PhysicalDrive";
+  FormatDriveNumber(drive, path + std::wcslen(path));
   const HANDLE handle =
       CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "device/cpu_model.h"
-#include "device/device_readers.h"
+#include "device/win32/device_readers.h"
 #include "device/memory_text.h"
 #include "device/os_version.h"
 

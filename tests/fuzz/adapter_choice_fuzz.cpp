@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "activation/mac_address.h"
+#include "device/mac_address.h"
 #include "device/adapters.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "activation/folder_tree.h"
-#include "tests/unit/fake_output.h"
+#include "activation/pipeline.h"
+#include "tests/unit/fake_platform.h"
 
 namespace {
 
@@ -21,15 +21,15 @@ TEST(CreateDirectoryTree, EdgeCases) {
   const TreeCase cases[] = {
       {"drive root is only tested", L"C:\\", {L"C:"}, {}, 1, {}},
       {"missing drive", L"Q:\\", {L"C:"}, {}, 0, {}},
-      {"missing folders made outermost first",
+      {"missing directories made outermost first",
        L"C:\\a\\b\\",
        {L"C:"},
        {},
        1,
        {L"C:\\a", L"C:\\a\\b"}},
       {"without a trailing backslash", L"C:\\a\\b", {L"C:"}, {}, 1, {L"C:\\a", L"C:\\a\\b"}},
-      {"existing folder", L"C:\\Vandrel\\", {L"C:", L"C:\\Vandrel"}, {}, 1, {}},
-      {"recursion stops at the first existing folder",
+      {"existing directory", L"C:\\Vandrel\\", {L"C:", L"C:\\Vandrel"}, {}, 1, {}},
+      {"recursion stops at the first existing directory",
        L"C:\\a\\b\\c\\",
        {L"C:", L"C:\\a"},
        {},
@@ -55,7 +55,7 @@ TEST(CreateDirectoryTree, EdgeCases) {
        0,
        {L"C:\\a\\b"}},
       {"refused parent stops the rest", L"C:\\a\\b\\", {L"C:"}, {L"C:\\a"}, 0, {L"C:\\a"}},
-      {"made folders stay after a later refusal",
+      {"made directories stay after a later refusal",
        L"C:\\a\\b\\c\\",
        {L"C:"},
        {L"C:\\a\\b\\c"},
@@ -63,11 +63,11 @@ TEST(CreateDirectoryTree, EdgeCases) {
        {L"C:\\a", L"C:\\a\\b", L"C:\\a\\b\\c"}},
   };
   for (const TreeCase& c : cases) {
-    CFakeFolders folders;
-    folders.m_folders = c.existing;
-    folders.m_refused = c.refused;
-    EXPECT_EQ(CreateDirectoryTree(c.path, folders), c.result) << c.name;
-    EXPECT_EQ(folders.m_made, c.made) << c.name;
+    CFakePlatform platform;
+    platform.m_directories = c.existing;
+    platform.m_refused = c.refused;
+    EXPECT_EQ(CreateDirectoryTree(c.path, platform), c.result) << c.name;
+    EXPECT_EQ(platform.m_made, c.made) << c.name;
   }
 }
 

@@ -3,32 +3,15 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
 
-// The texts the fake readers write; each test sets what it needs.
+// The device facts of the document; each test sets what it needs.
 std::string g_osVersion;
 std::string g_cpuModel;
 std::string g_memory;
 std::string g_disk;
-bool g_diskBufferWasClear;
-
-void Fill(char* text, const std::string& value) {
-  std::memcpy(text, value.c_str(), value.size() + 1);
-}
-void FakeOsVersion(char* text) { Fill(text, g_osVersion); }
-void FakeCpuModel(char* text) { Fill(text, g_cpuModel); }
-void FakeMemory(char* text) { Fill(text, g_memory); }
-void FakeDisk(char* text) {
-  g_diskBufferWasClear = true;
-  for (int i = 0; i < 256; ++i) g_diskBufferWasClear = g_diskBufferWasClear && text[i] == 0;
-  // The disk reader appends to what the buffer holds.
-  std::strcat(text, g_disk.c_str());
-}
-
-const DeviceFactReaders kFakeReaders = {FakeOsVersion, FakeCpuModel, FakeMemory, FakeDisk};
 
 class DocumentTest : public testing::Test {
  protected:
@@ -40,9 +23,16 @@ class DocumentTest : public testing::Test {
   }
 
   static std::string Build() {
-    return BuildActivationDocument(kFakeReaders, "windows_x64", "Lumetra", "66-77-88-99-AA-BB",
-                                   "a594ab2d3330731a7354625a7abc4859", "00-11-22-33-44-55",
-                                   "88440ff9dd5d5c6819d6d4652279a1bc");
+    ActivationDocumentValues values;
+    values.macAddress = "66-77-88-99-AA-BB";
+    values.deviceFingerPrint = "a594ab2d3330731a7354625a7abc4859";
+    values.firstMacAddress = "00-11-22-33-44-55";
+    values.firstDeviceFinger = "88440ff9dd5d5c6819d6d4652279a1bc";
+    values.osVersion = g_osVersion;
+    values.cpuModel = g_cpuModel;
+    values.memoryInfo = g_memory;
+    values.diskInfo = g_disk;
+    return BuildActivationDocument(values);
   }
 
   // The line of the document or of the device information text that carries key.
@@ -77,7 +67,6 @@ TEST_F(DocumentTest, WorkedExampleByteForByte) {
   const std::string document = Build();
   EXPECT_EQ(document.size(), 513u);
   EXPECT_EQ(document, expected);
-  EXPECT_TRUE(g_diskBufferWasClear);
 }
 
 TEST_F(DocumentTest, DeviceInfoTextIsTheStyledInnerObject) {
@@ -158,7 +147,7 @@ TEST_F(DocumentTest, KeysComeInByteOrderWhateverTheSettingOrder) {
   }
 }
 
-TEST_F(DocumentTest, EmptyReadersStillListEverySixKeys) {
+TEST_F(DocumentTest, EmptyFactsStillListEverySixKeys) {
   g_osVersion = g_cpuModel = g_memory = g_disk = "";
   EXPECT_EQ(DeviceInfoOf(Build()),
             "{\n"

@@ -7,86 +7,37 @@
 #include <string>
 #include <vector>
 
-#include "activation/activation_file.h"
-#include "activation/folder_tree.h"
-#include "tests/unit/fake_output.h"
+#include "activation/document.h"
+#include "tests/unit/fake_platform.h"
 
 namespace {
 
-void FakeOsVersion(char* text) { std::strcpy(text, "windows 7 6.1"); }
-void FakeCpuModel(char* text) { std::strcpy(text, "Example Processor 2.40GHz"); }
-void FakeMemory(char* text) { std::strcpy(text, "total 7.88 GB"); }
-void FakeDisk(char* text) { std::strcat(text, "Serial 1:EXAMPLE0001\r\n"); }
-const DeviceFactReaders kFakeReaders = {FakeOsVersion, FakeCpuModel, FakeMemory, FakeDisk};
-
-// Folders refuse names with "?" as Windows does; files refuse folders, names with "?"
-// and what a test blocks.
-class CPipelineFolders : public CFakeFolders {
+// Directories refuse names with "?" as Windows does; files refuse directories, names with
+// "?" and what a test blocks.
+class CPipelinePlatform : public CFakePlatform {
  public:
+  CPipelinePlatform() { m_directories = {L"C:"}; }
+
   bool MakeDirectory(const std::wstring& path) override {
     if (path.find(L'?') != std::wstring::npos) m_refused.insert(path);
-    return CFakeFolders::MakeDirectory(path);
+    return CFakePlatform::MakeDirectory(path);
   }
-};
-
-class CPipelineFiles : public CFakeFiles {
- public:
-  explicit CPipelineFiles(CFakeFolders& folders) : m_folderView(folders) {}
   bool CanReplaceFile(const std::string& path) override {
     const std::wstring wide(path.begin(), path.end());
     if (path.empty() || path.back() == '\\' || path.find('?') != std::string::npos) return false;
-    // A trailing backslash is the folder itself.
-    if (m_folderView.IsExistingDirectory(wide)) return false;
-    return CFakeFiles::CanReplaceFile(path);
+    // A trailing backslash is the directory itself.
+    if (IsExistingDirectory(wide)) return false;
+    return CFakePlatform::CanReplaceFile(path);
   }
 
- private:
-  CFakeFolders& m_folderView;
+  int AddressReads() const {
+    int reads = 0;
+    for (const std::string& call : m_calls) reads += call.find("address") != std::string::npos;
+    return reads;
+  }
 };
 
-// A platform whose code page holds ASCII only: everything else becomes "?".
-class CFakePlatform : public CGenerationPlatform {
- public:
-  CFakePlatform() : m_files(m_folders) { m_folders.m_folders = {L"C:"}; }
-
-  void GetFirstMacAddress(char* text) override {
-    ++m_addressReads;
-    std::strcpy(text, m_firstAddress.c_str());
-  }
-  void GetDeviceMacAddress(char* text) override {
-    ++m_addressReads;
-    std::strcpy(text, m_deviceAddress.c_str());
-  }
-  DeviceFactReaders FactReaders() override { return kFakeReaders; }
-  void SealDocument(const char* documentText, char* sealedText) override {
-    m_sealedDocuments.push_back(documentText);
-    std::strcpy(sealedText, m_sealedText.c_str());
-  }
-  std::string ToNarrow(const std::wstring& wide) override {
-    std::string narrow;
-    for (const wchar_t c : wide) narrow += c < 0x80 ? static_cast<char>(c) : '?';
-    return narrow;
-  }
-  std::wstring ToWide(const char* narrow) override {
-    return std::wstring(narrow, narrow + std::strlen(narrow));
-  }
-  int CreateDirectoryTree(const std::wstring& folder) override {
-    return ::CreateDirectoryTree(folder, m_folders);
-  }
-  int WriteActivationFile(const char* sealedText, const char* narrowPath) override {
-    return ::WriteActivationFile(sealedText, narrowPath, m_files);
-  }
-
-  std::string m_firstAddress = "00-11-22-33-44-55";
-  std::string m_deviceAddress = "66-77-88-99-AA-BB";
-  std::string m_sealedText = "U0VBTEVE";
-  int m_addressReads = 0;
-  std::vector<std::string> m_sealedDocuments;
-  CPipelineFolders m_folders;
-  CPipelineFiles m_files;
-};
-
-class CRecordingSink : public MessageSink {
+class CRecordingSink : public CMessageSink {
  public:
   void ShowMessage(GenerationOutcome outcome, const char* utf8Text) override {
     m_outcomes.push_back(outcome);
@@ -154,17 +105,17 @@ TEST(GenerateFromPathField, OutcomesAndWhatTheyLeaveBehind) {
        {{kKeep, "old"}}},
   };
   for (const FieldCase& c : cases) {
-    CFakePlatform platform;
-    platform.m_files.m_files[kKeep] = "old";
+    CPipelinePlatform platform;
+    platform.m_files[kKeep] = "old";
     CRecordingSink sink;
     EXPECT_EQ(GenerateFromPathField(c.field.c_str(), platform, sink), c.outcome) << c.name;
     ASSERT_EQ(sink.m_outcomes, std::vector<GenerationOutcome>{c.outcome}) << c.name;
     EXPECT_EQ(sink.m_texts[0], OutcomeMessage(c.outcome)) << c.name;
-    EXPECT_EQ(platform.m_folders.m_made, c.foldersMade) << c.name;
-    EXPECT_EQ(platform.m_files.m_files, c.files) << c.name;
+    EXPECT_EQ(platform.m_made, c.foldersMade) << c.name;
+    EXPECT_EQ(platform.m_files, c.files) << c.name;
     const bool refusedEarly =
         c.outcome == GenerationOutcome::kEmptyPath || c.outcome == GenerationOutcome::kPathTooLong;
-    EXPECT_EQ(platform.m_addressReads, refusedEarly ? 0 : 2) << c.name;
+    EXPECT_EQ(platform.AddressReads(), refusedEarly ? 0 : 2) << c.name;
   }
 }
 
@@ -181,7 +132,7 @@ TEST(GenerateActivationFile, InvalidAddressesStopBeforeAnythingIsMade) {
       {"both bad, one message", "00:11:22:33:44:55", "00-00-00-00-00-00"},
   };
   for (const Case& c : cases) {
-    CFakePlatform platform;
+    CPipelinePlatform platform;
     platform.m_firstAddress = c.first;
     platform.m_deviceAddress = c.device;
     CRecordingSink sink;
@@ -191,51 +142,64 @@ TEST(GenerateActivationFile, InvalidAddressesStopBeforeAnythingIsMade) {
     EXPECT_EQ(sink.m_outcomes, std::vector<GenerationOutcome>{GenerationOutcome::kInvalidDevice})
         << c.name;
     EXPECT_TRUE(platform.m_sealedDocuments.empty()) << c.name;
-    EXPECT_TRUE(platform.m_folders.m_made.empty()) << c.name;
-    EXPECT_TRUE(platform.m_files.m_files.empty()) << c.name;
+    EXPECT_EQ(platform.m_calls, (std::vector<std::string>{"first address", "device address"}))
+        << c.name;
+    EXPECT_TRUE(platform.m_made.empty()) << c.name;
+    EXPECT_TRUE(platform.m_files.empty()) << c.name;
   }
 }
 
 TEST(GenerateActivationFile, NothingSealedWritesNothingAndSaysSo) {
-  CFakePlatform platform;
+  CPipelinePlatform platform;
   platform.m_sealedText = "";
-  platform.m_files.m_files["C:\\Vandrel\\ActiveInfo.txt"] = "previous";
-  platform.m_folders.m_folders.insert(L"C:\\Vandrel");
+  platform.m_files["C:\\Vandrel\\ActiveInfo.txt"] = "previous";
+  platform.m_directories.insert(L"C:\\Vandrel");
   CRecordingSink sink;
   EXPECT_EQ(GenerateActivationFile("C:\\Vandrel\\ActiveInfo.txt", platform, sink),
             GenerationOutcome::kSealFailed);
   EXPECT_EQ(sink.m_texts, std::vector<std::string>{"激活信息文件生成失败！"});
-  EXPECT_EQ(platform.m_files.m_files, (Files{{"C:\\Vandrel\\ActiveInfo.txt", "previous"}}));
-  EXPECT_TRUE(platform.m_folders.m_made.empty());
+  EXPECT_EQ(platform.m_files, (Files{{"C:\\Vandrel\\ActiveInfo.txt", "previous"}}));
+  EXPECT_TRUE(platform.m_made.empty());
 }
 
 TEST(GenerateActivationFile, AFailedWriteKeepsThePreviousFile) {
-  CFakePlatform platform;
-  platform.m_files.m_files["C:\\keep.txt"] = "previous";
-  platform.m_files.m_failWrite = true;
+  CPipelinePlatform platform;
+  platform.m_files["C:\\keep.txt"] = "previous";
+  platform.m_failWrite = true;
   CRecordingSink sink;
   EXPECT_EQ(GenerateActivationFile("C:\\keep.txt", platform, sink),
             GenerationOutcome::kWriteFailed);
-  EXPECT_EQ(platform.m_files.m_files, (Files{{"C:\\keep.txt", "previous"}}));
+  EXPECT_EQ(platform.m_files, (Files{{"C:\\keep.txt", "previous"}}));
 }
 
 TEST(GenerateActivationFile, SealsTheDocumentOfBothAddressesAndTheirFingerprints) {
-  CFakePlatform platform;
+  CPipelinePlatform platform;
   CRecordingSink sink;
   GenerateActivationFile("C:\\keep.txt", platform, sink);
   ASSERT_EQ(platform.m_sealedDocuments.size(), 1u);
-  EXPECT_EQ(platform.m_sealedDocuments[0],
-            BuildActivationDocument(kFakeReaders, "windows_x64", "Lumetra", "66-77-88-99-AA-BB",
-                                    "a594ab2d3330731a7354625a7abc4859", "00-11-22-33-44-55",
-                                    "88440ff9dd5d5c6819d6d4652279a1bc"));
+  ActivationDocumentValues values;
+  values.macAddress = "66-77-88-99-AA-BB";
+  values.deviceFingerPrint = "a594ab2d3330731a7354625a7abc4859";
+  values.firstMacAddress = "00-11-22-33-44-55";
+  values.firstDeviceFinger = "88440ff9dd5d5c6819d6d4652279a1bc";
+  values.osVersion = "windows 7 6.1";
+  values.cpuModel = "Example Processor 2.40GHz";
+  values.memoryInfo = "total 7.88 GB";
+  values.diskInfo = "Serial 1:EXAMPLE0001\r\n";
+  EXPECT_EQ(platform.m_sealedDocuments[0], BuildActivationDocument(values));
+  // Each fact reader gets a clear buffer of its own, and they are asked in this order.
+  EXPECT_TRUE(platform.m_factBuffersWereClear);
+  EXPECT_EQ(platform.m_calls,
+            (std::vector<std::string>{"first address", "device address", "os", "cpu", "memory",
+                                      "disk", "seal", "lock", "unlock"}));
 }
 
 TEST(GenerateActivationFile, ANarrowPathOverItsBufferIsRefused) {
-  CFakePlatform platform;
+  CPipelinePlatform platform;
   CRecordingSink sink;
   const std::string path = "C:\\" + std::string(1021, 'a');
   EXPECT_EQ(GenerateActivationFile(path.c_str(), platform, sink), GenerationOutcome::kPathTooLong);
-  EXPECT_EQ(platform.m_addressReads, 0);
+  EXPECT_EQ(platform.AddressReads(), 0);
 }
 
 TEST(OutcomeMessage, TextsOfEveryOutcome) {

@@ -8,7 +8,8 @@
 
 #include "activation/outcome.h"
 #include "activation/win32/code_page.h"
-#include "activation/win32/generate_from_field.h"
+#include "activation/pipeline.h"
+#include "activation/win32/win32_platform.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void WriteText(DWORD stream, const std::wstring& text) {
   WriteFile(handle, utf8.data(), static_cast<DWORD>(utf8.size()), &done, nullptr);
 }
 
-class CConsoleSink : public MessageSink {
+class CConsoleSink : public CMessageSink {
  public:
   void ShowMessage(GenerationOutcome, const char* utf8Text) override {
     WriteText(STD_OUTPUT_HANDLE, FromUtf8(utf8Text) + L"\r\n");
@@ -89,6 +90,7 @@ int wmain(int argc, wchar_t** argv) {
     return kExitBadArguments;
   }
   const wchar_t* path = argc == 2 ? argv[1] : L"C:\\Vandrel\\ActiveInfo.txt";
+  CWin32GenerationPlatform platform;
   CConsoleSink sink;
-  return ExitCodeOf(GenerateFromPathField(path, sink));
+  return ExitCodeOf(GenerateFromPathField(path, platform, sink));
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "device/device_readers.h"
+#include "device/win32/device_readers.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "activation/document.h"
 #include "activation/fingerprint.h"
@@ -19,9 +20,10 @@ namespace {
 
 unsigned long long g_totalBytes;
 
-void OsVersion(char* text) { std::strcpy(text, "windows 7 6.1"); }
+std::string OsVersion() { return "windows 7 6.1"; }
 
-void CpuModel(char* text) {
+std::string CpuModel() {
+  char text[49] = {};
   for (unsigned leaf = 0x80000002; leaf <= 0x80000004; ++leaf) {
     unsigned registers[4] = {};
     __cpuid(leaf, registers[0], registers[1], registers[2], registers[3]);
@@ -29,16 +31,17 @@ void CpuModel(char* text) {
     std::memcpy(piece, registers, 16);
     std::strcat(text, piece);
   }
+  return text;
 }
 
 // Hundredths of a GiB from whole GiB and whole MiB, halves rounded up.
-void Memory(char* text) {
+std::string Memory() {
+  char text[64];
   const unsigned long long mebibytes = g_totalBytes >> 20;
   const unsigned long long hundredths = (mebibytes * 100 * 2 + 1024) / 2048;
   std::sprintf(text, "total %llu.%02llu GB", hundredths / 100, hundredths % 100);
+  return text;
 }
-
-void Disk(char*) {}
 
 }  // namespace
 
@@ -52,9 +55,15 @@ int main(int argc, char** argv) {
   char deviceFingerprint[kFingerprintTextSize] = {};
   ComputeFingerprint(argv[1], static_cast<uint32_t>(std::strlen(argv[1])), firstFingerprint);
   ComputeFingerprint(argv[2], static_cast<uint32_t>(std::strlen(argv[2])), deviceFingerprint);
-  const DeviceFactReaders readers = {OsVersion, CpuModel, Memory, Disk};
-  const std::string document = BuildActivationDocument(
-      readers, "windows_x64", "Lumetra", argv[2], deviceFingerprint, argv[1], firstFingerprint);
+  ActivationDocumentValues values;
+  values.macAddress = argv[2];
+  values.deviceFingerPrint = deviceFingerprint;
+  values.firstMacAddress = argv[1];
+  values.firstDeviceFinger = firstFingerprint;
+  values.osVersion = OsVersion();
+  values.cpuModel = CpuModel();
+  values.memoryInfo = Memory();
+  const std::string document = BuildActivationDocument(values);
   _setmode(_fileno(stdout), _O_BINARY);
   std::fwrite(document.data(), 1, document.size(), stdout);
   return 0;

@@ -1,6 +1,11 @@
 #pragma once
 // Acceptance check for network-adapter hardware address texts.
 
+#include <cstddef>
+
+// "XX-XX-XX-XX-XX-XX" and its zero byte.
+constexpr std::size_t kMacAddressTextSize = 18;
+
 // True when text (zero-terminated, or null) is six groups of two hexadecimal digits of either
 // case joined by "-", 17 characters in all, and not "00-00-00-00-00-00". Never changes text.
 bool IsValidMacAddress(const char* text);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "device/device_readers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "activation/mac_address.h"
+#include "device/mac_address.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "device/device_readers.h"
 #include "device/serial_text.h"
 
 namespace {
