@@ -12,7 +12,7 @@ const char* OutcomeMessage(GenerationOutcome outcome) {
       return "非法设备，唯一标识符不合法！";
     case GenerationOutcome::kSealFailed:
       return "激活信息文件生成失败！";
-    case GenerationOutcome::kFolderFailed:
+    case GenerationOutcome::kDirectoryFailed:
       return "文件目录创建失败！";
     case GenerationOutcome::kWriteFailed:
       return "文件保存路径无效或无读写权限！";

@@ -77,7 +77,7 @@ GenerationOutcome GenerateActivationFile(const char* narrowPath, CGenerationPlat
   const std::wstring directory =
       lastBackslash == std::wstring::npos ? std::wstring() : widePath.substr(0, lastBackslash + 1);
   if (CreateDirectoryTree(directory, platform) == 0) {
-    return Report(GenerationOutcome::kFolderFailed, sink);
+    return Report(GenerationOutcome::kDirectoryFailed, sink);
   }
   if (WriteActivationFile(sealedText.c_str(), narrowPath, platform) == 0) {
     return Report(GenerationOutcome::kWriteFailed, sink);

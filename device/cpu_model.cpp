@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 void FormatCpuModelText(const unsigned char* brand, char* text) {
   constexpr std::size_t kPieceSize = kCpuBrandSize / 3;
   static_assert(kCpuBrandSize < kCpuModelTextSize, "the whole brand fits the text");

@@ -3,7 +3,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-
 void FormatMemoryText(std::uint64_t totalPhys, char* text) {
   std::uint64_t gib = totalPhys >> 30;
   // Bytes short of a whole MiB are dropped before the fraction is taken.

@@ -3,7 +3,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-
 namespace {
 
 struct OsName {
@@ -14,6 +13,9 @@ struct OsName {
 
 // The names and their pairs are the document's vocabulary, capitals included; they are
 // not the marketing names of every pair (6.0 and 5.2 read as shown on purpose).
+// "windows 10" for 6.2 holds only while the program's manifest (res/quorvin.manifest)
+// has no supportedOS entry: Windows 8 and later then all answer 6.2, while with one
+// Windows 10 answers 10.0, a pair this table does not name.
 constexpr OsName kOsNames[] = {
     {5, 0, "Windows 2000"},  {5, 1, "Windows XP"}, {6, 0, "Windows 2003"},
     {5, 2, "windows vista"}, {6, 1, "windows 7"},  {6, 2, "windows 10"},

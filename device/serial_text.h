@@ -10,7 +10,8 @@ constexpr std::size_t kSerialAreaSize = 256;     // one drive's serial text and 
 
 // Cleans the zero-terminated text that begins offset bytes into source: hexadecimal
 // pairs decoded if each gives a printable or zero byte, else the text as it is if it is
-// all printable, else nothing; neighbours exchanged when swap is set; white space trimmed.
+// all printable, else nothing; neighbours exchanged when swap is set; white space trimmed
+// from both ends, except that an all-blank text is kept as it is, not trimmed to nothing.
 // An offset of 0 or less gives "". out must hold strlen(source + offset) + 1 bytes.
 // Returns out.
 char* CleanSerialText(const char* source, int offset, bool swap, char* out);

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth imagemagick fonts-wqy-zenhei
-  iproute2 util-linux
+  iproute2 util-linux locales
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <cwchar>
 
-#include "device/win32/device_readers.h"
 #include "device/disk_text.h"
 #include "device/serial_text.h"
+#include "device/win32/device_readers.h"
 
 namespace {
 

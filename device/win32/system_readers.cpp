@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "device/cpu_model.h"
-#include "device/win32/device_readers.h"
 #include "device/memory_text.h"
 #include "device/os_version.h"
+#include "device/win32/device_readers.h"
 
 static_assert(sizeof(OSVERSIONINFOW) == 276, "");
 static_assert(sizeof(MEMORYSTATUSEX) == 64, "");

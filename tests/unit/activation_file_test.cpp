@@ -1,11 +1,10 @@
-#include "activation/pipeline.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "activation/pipeline.h"
 #include "tests/unit/fake_platform.h"
 
 namespace {

@@ -53,14 +53,14 @@ struct FieldCase {
   const char* name;
   std::wstring field;
   GenerationOutcome outcome;
-  std::vector<std::wstring> foldersMade;
+  std::vector<std::wstring> directoriesMade;
   Files files;  // afterwards; C:\keep.txt is there before
 };
 
 TEST(GenerateFromPathField, OutcomesAndWhatTheyLeaveBehind) {
   const std::string kKeep = "C:\\keep.txt";
   const FieldCase cases[] = {
-      {"default path makes its folder",
+      {"default path makes its directory",
        L"C:\\Vandrel\\ActiveInfo.txt",
        GenerationOutcome::kSuccess,
        {L"C:\\Vandrel"},
@@ -73,19 +73,23 @@ TEST(GenerateFromPathField, OutcomesAndWhatTheyLeaveBehind) {
       {"empty field", L"", GenerationOutcome::kEmptyPath, {}, {{kKeep, "old"}}},
       {"blanks are a bare file name",
        L"  ",
-       GenerationOutcome::kFolderFailed,
+       GenerationOutcome::kDirectoryFailed,
        {},
        {{kKeep, "old"}}},
-      {"bare file name", L"ActiveInfo.txt", GenerationOutcome::kFolderFailed, {}, {{kKeep, "old"}}},
+      {"bare file name",
+       L"ActiveInfo.txt",
+       GenerationOutcome::kDirectoryFailed,
+       {},
+       {{kKeep, "old"}}},
       {"trailing backslash",
        L"C:\\a\\b\\",
        GenerationOutcome::kWriteFailed,
        {L"C:\\a", L"C:\\a\\b"},
        {{kKeep, "old"}}},
-      {"missing drive", L"Q:\\x\\a.txt", GenerationOutcome::kFolderFailed, {}, {{kKeep, "old"}}},
-      {"outside the code page in the folder",
+      {"missing drive", L"Q:\\x\\a.txt", GenerationOutcome::kDirectoryFailed, {}, {{kKeep, "old"}}},
+      {"outside the code page in the directory part",
        L"C:\\\x6D4B\x8BD5\\a.txt",
-       GenerationOutcome::kFolderFailed,
+       GenerationOutcome::kDirectoryFailed,
        {L"C:\\??"},
        {{kKeep, "old"}}},
       {"outside the code page in the file name",
@@ -111,7 +115,7 @@ TEST(GenerateFromPathField, OutcomesAndWhatTheyLeaveBehind) {
     EXPECT_EQ(GenerateFromPathField(c.field.c_str(), platform, sink), c.outcome) << c.name;
     ASSERT_EQ(sink.m_outcomes, std::vector<GenerationOutcome>{c.outcome}) << c.name;
     EXPECT_EQ(sink.m_texts[0], OutcomeMessage(c.outcome)) << c.name;
-    EXPECT_EQ(platform.m_made, c.foldersMade) << c.name;
+    EXPECT_EQ(platform.m_made, c.directoriesMade) << c.name;
     EXPECT_EQ(platform.m_files, c.files) << c.name;
     const bool refusedEarly =
         c.outcome == GenerationOutcome::kEmptyPath || c.outcome == GenerationOutcome::kPathTooLong;
@@ -209,7 +213,7 @@ TEST(OutcomeMessage, TextsOfEveryOutcome) {
       {GenerationOutcome::kPathTooLong, "文件保存路径过长！"},
       {GenerationOutcome::kInvalidDevice, "非法设备，唯一标识符不合法！"},
       {GenerationOutcome::kSealFailed, "激活信息文件生成失败！"},
-      {GenerationOutcome::kFolderFailed, "文件目录创建失败！"},
+      {GenerationOutcome::kDirectoryFailed, "文件目录创建失败！"},
       {GenerationOutcome::kWriteFailed, "文件保存路径无效或无读写权限！"},
   };
   for (const auto& [outcome, text] : texts) EXPECT_EQ(OutcomeMessage(outcome), text);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "activation/outcome.h"
-#include "activation/win32/code_page.h"
 #include "activation/pipeline.h"
+#include "activation/win32/code_page.h"
 #include "activation/win32/win32_platform.h"
 
 namespace {
@@ -43,7 +43,7 @@ int ExitCodeOf(GenerationOutcome outcome) {
       return 4;
     case GenerationOutcome::kSealFailed:
       return 5;
-    case GenerationOutcome::kFolderFailed:
+    case GenerationOutcome::kDirectoryFailed:
       return 6;
     case GenerationOutcome::kWriteFailed:
       return 7;

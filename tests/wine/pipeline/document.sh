@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # QuorvinCli.exe's file decodes to the document built from the known facts, byte for
-# byte; the default path creates C:\Vandrel and replaces an existing file; eight
-# front-ends writing one path at once leave one complete file.
+# byte; the default path creates C:\Vandrel and replaces an existing file; sixteen
+# front-ends writing one path at once all succeed and leave one complete file.
 . "$(dirname "$0")/pipeline-env.sh"
 
 # Virtual0 comes first (lowest index) and is not wired; eth8 is the first wired link.
@@ -32,21 +32,24 @@ decode 'C:\Vandrel\ActiveInfo.txt' "$WORK/decoded.json" &&
   cmp -s "$WORK/expected.json" "$WORK/decoded.json" || fail "existing file: not replaced"
 expect_no_temporary "existing file" "$DRIVE_C/Vandrel"
 
+# Writers in sixteen processes at once: the activation file lock holds across
+# processes, so every one of them succeeds and the file is one of theirs, whole.
 mkdir -p "$DRIVE_C/quorvin-pipe-race"
-for i in 1 2 3 4 5 6 7 8; do
+pids=()
+for i in $(seq 16); do
   in_ns wine "$CLI" 'C:\quorvin-pipe-race\ActiveInfo.txt' >"$WORK/race-$i" 2>&1 &
+  pids+=($!)
 done
-wait
-decode 'C:\quorvin-pipe-race\ActiveInfo.txt' "$WORK/race.json" &&
-  cmp -s "$WORK/expected.json" "$WORK/race.json" || fail "eight writers: file does not decode"
-for i in 1 2 3 4 5 6 7 8; do
+for i in $(seq 16); do
+  wait "${pids[$((i - 1))]}"
+  rc=$?
   message=$(tr -d '\r' <"$WORK/race-$i")
-  [ "$message" = "$MSG_SUCCESS" ] || [ "$message" = "$MSG_WRITE" ] ||
-    fail "eight writers: run $i printed '$message'"
+  [ "$rc" = 0 ] && [ "$message" = "$MSG_SUCCESS" ] ||
+    fail "sixteen writers: run $i ended with $rc, printed '$message'"
 done
-grep -lx "$MSG_SUCCESS"$'\r' "$WORK"/race-* >/dev/null || fail "eight writers: none succeeded"
-echo "eight writers: $(grep -lx "$MSG_SUCCESS"$'\r' "$WORK"/race-* | wc -l) succeeded"
-expect_no_temporary "eight writers" "$DRIVE_C/quorvin-pipe-race"
+decode 'C:\quorvin-pipe-race\ActiveInfo.txt' "$WORK/race.json" &&
+  cmp -s "$WORK/expected.json" "$WORK/race.json" || fail "sixteen writers: file does not decode"
+expect_no_temporary "sixteen writers" "$DRIVE_C/quorvin-pipe-race"
 rm -rf "$DRIVE_C/quorvin-pipe-race" "$DRIVE_C/Vandrel"
 
 finish

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Paths outside ASCII under a Chinese system locale (ANSI code page 936): with an English
+# user locale (thread code page 1252) and with a Chinese one, a Chinese directory and an
+# accented file name are made and written by exactly those names, and the file opens; a
+# character outside code page 936 keeps its outcome; the 1,023-byte limit counts bytes of
+# code page 936.
+. "$(dirname "$0")/pipeline-env.sh"
+
+# The two locales wine reads its code pages from, made once per build tree.
+export LOCPATH=$(dirname "$WORK")/locales
+mkdir -p "$LOCPATH"
+for locale in zh_CN en_US; do
+  [ -d "$LOCPATH/$locale.UTF-8" ] || localedef -i "$locale" -f UTF-8 "$LOCPATH/$locale.UTF-8" ||
+    { echo "FAIL: localedef $locale"; exit 1; }
+done
+
+start_namespace eth0 02:12:34:56:78:9a eth1 02:12:34:56:78:9b
+ROOT=$DRIVE_C/quorvin-cp
+
+# check_locale NAME : the cases under the locale variables already exported.
+check_locale() {
+  local name=$1
+  rm -rf "$ROOT"
+  mkdir -p "$ROOT"
+  # Wine reads the locale at its session's start.
+  in_ns wineserver -k 2>/dev/null
+  wineserver -w
+
+  run_cli 'C:\quorvin-cp\激活\ActiveInfo.txt'
+  expect "$name: Chinese directory" 0 "$MSG_SUCCESS"
+  run_cli 'C:\quorvin-cp\Vandrel\résumé.txt'
+  expect "$name: accented file name" 0 "$MSG_SUCCESS"
+  for file in "激活/ActiveInfo.txt" "Vandrel/résumé.txt"; do
+    if [ -f "$ROOT/$file" ]; then
+      # Opened from a plain name, so that only the writing is under test.
+      cp "$ROOT/$file" "$DRIVE_C/quorvin-cp-open.txt"
+      decode 'C:\quorvin-cp-open.txt' "$WORK/decoded.json" ||
+        fail "$name: $file does not open with the development key"
+    else
+      fail "$name: $file not written; $ROOT holds $(cd "$ROOT" && find . | tr '\n' ' ')"
+    fi
+  done
+  [ "$(ls -A "$ROOT" | LC_ALL=C sort | tr '\n' ' ')" = "Vandrel 激活 " ] ||
+    fail "$name: $ROOT holds $(ls -A "$ROOT" | tr '\n' ' ')"
+
+  # Thai is in neither code page: its default character "?" is no file name's.
+  run_cli 'C:\quorvin-cp\กขค\ActiveInfo.txt'
+  expect "$name: outside the code page in the directory part" 6 "$MSG_FOLDER"
+  run_cli 'C:\quorvin-cp\激活\กขค.txt'
+  expect "$name: outside the code page in the file name" 7 "$MSG_WRITE"
+  [ "$(ls -A "$ROOT/激活")" = ActiveInfo.txt ] ||
+    fail "$name: $ROOT/激活 holds $(ls -A "$ROOT/激活" | tr '\n' ' ')"
+
+  # 514 characters, but 1,025 bytes in code page 936.
+  run_cli 'C:\'"$(printf '激%.0s' $(seq 511))"
+  expect "$name: over 1,023 bytes in code page 936" 3 "$MSG_TOO_LONG"
+  rm -rf "$ROOT" "$DRIVE_C/quorvin-cp-open.txt"
+}
+
+export LANG=zh_CN.UTF-8 LC_MESSAGES=en_US.UTF-8
+check_locale "Chinese system, English user"
+unset LC_MESSAGES
+check_locale "Chinese system and user"
+finish
