@@ -1,5 +1,6 @@
 #pragma once
-// Acceptance check for network-adapter hardware address texts.
+// Acceptance check for network-adapter hardware address texts. It lives with the addresses:
+// the adapter choice below needs it, and the activation layer above uses it from here.
 
 #include <cstddef>
 
