@@ -5,6 +5,7 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+mkdir -p build  # the logs below go there
 bash scripts/setup.sh || { echo "setup failed"; exit 1; }
 
 failed=()
