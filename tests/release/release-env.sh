@@ -38,9 +38,10 @@ openssl_fingerprint() {
   openssl pkey -pubin -in "$1" -outform DER 2>/dev/null | sha256sum | cut -d' ' -f1
 }
 
-# release ARG... : scripts/release.sh of REPO; leaves RC, OUT (stdout) and ERR (stderr).
+# release ARG... : scripts/release.sh of RELEASE_FROM (default REPO); leaves RC, OUT
+# (stdout) and ERR (stderr).
 release() {
-  bash "$REPO/scripts/release.sh" "$@" >"$WORK/release.out" 2>"$WORK/release.err"
+  bash "${RELEASE_FROM:-$REPO}/scripts/release.sh" "$@" >"$WORK/release.out" 2>"$WORK/release.err"
   RC=$?
   OUT=$(cat "$WORK/release.out")
   ERR=$(cat "$WORK/release.err")

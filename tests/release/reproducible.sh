@@ -20,12 +20,13 @@ for clone in one second-clone; do
   git clone -q --no-checkout "$REPO" "$dir" && git -C "$dir" checkout -q --detach "$commit" ||
     { fail "$clone: cannot clone $commit"; continue; }
   start=$(date +%s)
-  release --development-keys --dist "$dir/dist" --windeps "$REPO/build/windeps"
+  RELEASE_FROM=$dir release --development-keys --dist "$dir/dist" --windeps "$REPO/build/windeps"
   echo "$clone: release took $(($(date +%s) - start)) s"
   [ "$RC" = 0 ] || { fail "$clone: release failed ($RC): $ERR"; continue; }
   zips+=("$(ls "$dir"/dist/*.zip)")
   check_sums "$clone" "$dir/dist"
   for program in "$dir"/build/release/app/Quorvin.exe "$dir"/build/release/tools/cli/QuorvinCli.exe; do
+    [ -f "$program" ] || { fail "$clone: no $program"; continue; }
     leaks=$( (strings -a "$program"; strings -a -el "$program") |
       grep -F -e "$WORK" -e "$REPO" -e "$(realpath "$REPO")" | head -n 3)
     [ -z "$leaks" ] || fail "$clone: $(basename "$program") holds build paths: $leaks"
