@@ -72,12 +72,12 @@ fi
 # The checks below need cmake and openssl.
 bash "$root/scripts/setup.sh" --packages-only
 
-# check_key OPTION FILE: sets key_fingerprint and key_kind (development or release), or refuses.
+# check_key OPTION FILE: sets key_kind (development or release), or refuses.
 check_key() {
   local out
   out=$(cmake -DKEY="$(realpath -m "$2")" -P "$root/cmake/CheckSealingKey.cmake" 2>/dev/null) || true
   case $out in
-    *" development" | *" release") key_fingerprint=${out% *}; key_kind=${out##* } ;;
+    *" development" | *" release") key_kind=${out##* } ;;
     "error: "*) refuse "$1 ${out#error: }" ;;
     *) refuse "$1 $2: the key could not be checked" ;;
   esac

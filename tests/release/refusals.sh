@@ -25,7 +25,7 @@ W=$WORK
 # case | what stderr says | arguments
 cases=(
   "no key|no sealing key: name the release public key with --builtin-key|"
-  "private key, PEM|holds a private key (PRIVATE KEY); a public key is wanted (never a private one); write it with: openssl rsa -in private.pem -pubout -out public.pem|--builtin-key $W/release.private.pem"
+  "private key, PEM|holds a private key (a BEGIN PRIVATE KEY block); a public key is wanted (never a private one); write it with: openssl rsa -in private.pem -pubout -out public.pem|--builtin-key $W/release.private.pem"
   "private key, DER|holds a private key; a public key is wanted|--other-key $W/release.private.der --builtin-key $W/release.pem"
   "RSA-2048|is a 2048-bit RSA key; a 1024-bit RSA public key with e = 65537 is wanted|--builtin-key $W/rsa2048.pem"
   "exponent 3|has the public exponent 3; a 1024-bit RSA public key with e = 65537 is wanted|--builtin-key $W/e3.pem"
