@@ -7,6 +7,7 @@ KEYS=$REPO/activation/keys
 
 make_rsa_key release
 make_rsa_key rsa2048 2048
+make_rsa_key rsa1023 1023
 make_rsa_key e3 1024 3
 openssl pkey -in "$WORK/release.private.pem" -outform DER -out "$WORK/release.private.der"
 openssl ecparam -name prime256v1 -genkey -noout -out "$WORK/ec.private.pem" 2>/dev/null
@@ -28,6 +29,7 @@ cases=(
   "private key, PEM|holds a private key (a BEGIN PRIVATE KEY block); a public key is wanted (never a private one); write it with: openssl rsa -in private.pem -pubout -out public.pem|--builtin-key $W/release.private.pem"
   "private key, DER|holds a private key; a public key is wanted|--other-key $W/release.private.der --builtin-key $W/release.pem"
   "RSA-2048|is a 2048-bit RSA key; a 1024-bit RSA public key with e = 65537 is wanted|--builtin-key $W/rsa2048.pem"
+  "RSA-1023, one bit short|is a 1023-bit RSA key; a 1024-bit RSA public key with e = 65537 is wanted|--builtin-key $W/rsa1023.pem"
   "exponent 3|has the public exponent 3; a 1024-bit RSA public key with e = 65537 is wanted|--builtin-key $W/e3.pem"
   "EC key|is not an RSA key|--builtin-key $W/ec.pem"
   "other slot keeps a development key|--other-key $W/other-copy.pem is a development key|--builtin-key $W/release.pem --other-key $W/other-copy.pem"
