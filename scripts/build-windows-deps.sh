@@ -1,56 +1,111 @@
 #!/usr/bin/env bash
-# Cross-builds jsoncpp and mbed TLS 2.x as static mingw-w64 libraries from Debian's
-# source packages, into PREFIX (default build/windeps/prefix). Reruns are free once
-# the prefix holds both libraries.
+# Cross-builds jsoncpp and mbed TLS 2.x as static mingw-w64 libraries from Debian's source
+# packages, into WORK/prefix (WORK defaults to build/windeps). Reruns are free once the
+# prefix holds every library the build links, made by this recipe.
+#
+# The source packages are fetched with a private apt configuration (source list, index
+# lists and cache in a temporary folder): apt's own source list is never touched and the
+# system's package lists stay as they were.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=${1:-$root/build/windeps}
+work=$(realpath -m "${1:-$root/build/windeps}")
 prefix=$work/prefix
-if [ -f "$prefix/lib/libjsoncpp.a" ] && [ -f "$prefix/lib/libmbedcrypto.a" ]; then
-  exit 0
-fi
-mkdir -p "$work/src"
+logs=$work/logs
+# Everything the programs link from here (cmake/Dependencies.cmake).
+libs=(libjsoncpp.a libmbedcrypto.a)
+# Sections per function and datum so that Release links can drop what they do not use; the
+# work folder mapped away so that no build path reaches a program. mbed TLS (C, the only C
+# here) is built without unwind tables: the mingw-w64 linker script keeps every .pdata
+# entry, and each one holds its function in the link, so with them --gc-sections removes
+# nothing. No C++ exception ever unwinds through mbed TLS frames (it calls no code of ours).
+flags="-ffunction-sections -fdata-sections -ffile-prefix-map=$work=windeps"
+c_flags="$flags -fno-asynchronous-unwind-tables -fno-unwind-tables"
+recipe="c: ${c_flags//$work/WORK}; c++: ${flags//$work/WORK}; libs: ${libs[*]}"
+
+already_built() {
+  local lib
+  for lib in "${libs[@]}"; do
+    [ -f "$prefix/lib/$lib" ] || return 1
+  done
+  [ "$(cat "$prefix/.quorvin-recipe" 2>/dev/null)" = "$recipe" ]
+}
+already_built && exit 0
+
+mkdir -p "$work/src" "$logs"
 cd "$work/src"
 
-# Source lists are off by default: turn a copy of the binary entry into a source
-# entry just long enough to fetch the two packages, then drop it again.
-if ! ls libjsoncpp_*.dsc mbedtls_*.dsc >/dev/null 2>&1; then
-  list=/etc/apt/sources.list.d/debian.sources
-  [ -f "$list" ] || list=$(ls /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1 || true)
-  if [ -n "$list" ]; then
-    tmp=/etc/apt/sources.list.d/quorvin-deb-src.sources
-    sed 's/^Types: deb$/Types: deb-src/' "$list" > "$tmp"
-  else
-    # One-line format: every binary entry of sources.list gets its source twin.
-    tmp=/etc/apt/sources.list.d/quorvin-deb-src.list
-    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$tmp"
-  fi
-  trap 'rm -f "$tmp"; apt-get update -qq >/dev/null 2>&1 || true' EXIT
-  apt-get update -qq >/dev/null 2>&1 || true
-  chown _apt "$work/src" 2>/dev/null || chmod 777 "$work/src"
-  # apt prints the archive's address; keep its output out of logs.
-  if ! apt-get source --download-only libjsoncpp mbedtls >/dev/null 2>&1; then
-    echo "build-windows-deps: could not fetch the libjsoncpp and mbedtls source packages" >&2
+# step NAME COMMAND... : runs one step with its output in logs/NAME.log; when it fails,
+# says which step and shows the end of the log (archive addresses masked).
+step() {
+  local name=$1
+  shift
+  if ! "$@" >"$logs/$name.log" 2>&1; then
+    echo "build-windows-deps: step '$name' failed; the end of $logs/$name.log:" >&2
+    tail -n 25 "$logs/$name.log" | sed -E 's#[a-z+]+://[^ ]+#<archive>#g' >&2
     exit 1
   fi
-  rm -f "$tmp"
-  apt-get update -qq >/dev/null 2>&1 || true
-  trap - EXIT
-fi
-rm -rf jsoncpp-src mbedtls-src
-dpkg-source -x libjsoncpp_*.dsc jsoncpp-src >/dev/null 2>&1
-dpkg-source -x mbedtls_*.dsc mbedtls-src >/dev/null 2>&1
+}
 
-toolchain=$root/cmake/mingw-w64.cmake
-cmake -S jsoncpp-src -B jsoncpp-build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+# The newest version of a source package present here, so that two versions side by side
+# still give one answer.
+newest_dsc() {
+  ls -1 "$1"_*.dsc 2>/dev/null | sort -V | tail -n 1
+}
+
+fetch_sources() {
+  local tmp lists=() apt_opts
+  tmp=$(mktemp -d "$work/fetch.XXXXXX")
+  # Set before anything is written into the folder.
+  trap 'rm -rf "$tmp"' EXIT
+  mkdir -p "$tmp/parts" "$tmp/lists/partial" "$tmp/cache" "$tmp/download"
+  # Source twins of the binary entries, deb822 files and the one-line list alike.
+  shopt -s nullglob
+  lists=(/etc/apt/sources.list.d/*.sources)
+  shopt -u nullglob
+  local list
+  for list in "${lists[@]}"; do
+    sed 's/^Types: deb$/Types: deb-src/' "$list" >"$tmp/parts/$(basename "$list")"
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$tmp/sources.list"
+  else
+    : >"$tmp/sources.list"
+  fi
+  # apt downloads as _apt: it needs to write the download folder.
+  chmod 755 "$tmp" "$tmp/download"
+  if id _apt >/dev/null 2>&1; then
+    chown _apt "$tmp/download"
+  fi
+  apt_opts=(-o "Dir::Etc::SourceList=$tmp/sources.list" -o "Dir::Etc::SourceParts=$tmp/parts"
+            -o "Dir::State::Lists=$tmp/lists" -o "Dir::Cache=$tmp/cache"
+            -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=")
+  step apt-update apt-get "${apt_opts[@]}" update
+  (cd "$tmp/download" && step apt-source apt-get "${apt_opts[@]}" source --download-only libjsoncpp mbedtls)
+  mv "$tmp/download"/* "$work/src/"
+  rm -rf "$tmp"
+  trap - EXIT
+}
+
+if [ -z "$(newest_dsc libjsoncpp)" ] || [ -z "$(newest_dsc mbedtls)" ]; then
+  fetch_sources
+fi
+rm -rf jsoncpp-src mbedtls-src jsoncpp-build mbedtls-build "$prefix"
+step unpack-jsoncpp dpkg-source -x "$(newest_dsc libjsoncpp)" jsoncpp-src
+step unpack-mbedtls dpkg-source -x "$(newest_dsc mbedtls)" mbedtls-src
+
+common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS="$c_flags" -DCMAKE_CXX_FLAGS="$flags")
+step configure-jsoncpp cmake -S jsoncpp-src -B jsoncpp-build "${common[@]}" \
   -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF \
   -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF \
-  -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF >/dev/null
-cmake --build jsoncpp-build --target install >/dev/null
-cmake -S mbedtls-src -B mbedtls-build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF
+step build-jsoncpp cmake --build jsoncpp-build --target install
+step configure-mbedtls cmake -S mbedtls-src -B mbedtls-build "${common[@]}" \
   -DUSE_STATIC_MBEDTLS_LIBRARY=ON -DUSE_SHARED_MBEDTLS_LIBRARY=OFF \
-  -DENABLE_TESTING=OFF -DENABLE_PROGRAMS=OFF -DMBEDTLS_FATAL_WARNINGS=OFF >/dev/null
-cmake --build mbedtls-build --target install >/dev/null
+  -DENABLE_TESTING=OFF -DENABLE_PROGRAMS=OFF -DMBEDTLS_FATAL_WARNINGS=OFF
+step build-mbedtls cmake --build mbedtls-build --target install
+for lib in "${libs[@]}"; do
+  [ -f "$prefix/lib/$lib" ] || { echo "build-windows-deps: $lib was not installed into $prefix" >&2; exit 1; }
+done
+echo "$recipe" >"$prefix/.quorvin-recipe"
 echo "windows dependencies in $prefix"

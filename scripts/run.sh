@@ -6,6 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+mkdir -p build  # the logs below go there
 bash scripts/setup.sh
 cmake --preset windows >build/windows.configure.log 2>&1 || { cat build/windows.configure.log; exit 1; }
 cmake --build --preset windows --target Quorvin quorvin_cli quorvin-open >build/windows.build.log 2>&1 \

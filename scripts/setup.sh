@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need (Debian 12, as root). Idempotent: apt is
-# asked only for packages that are missing, and nothing already installed is upgraded.
+# Installs what the build and the tests need (Debian 12, as root), then cross-builds the
+# Windows libraries into build/windeps (or the folder QUORVIN_WINDEPS names). Idempotent:
+# apt is asked only for packages that are missing, and nothing already installed is
+# upgraded. With --packages-only it stops after the packages.
 set -euo pipefail
 packages=(
   g++ cmake ninja-build dpkg-dev
@@ -9,6 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth imagemagick fonts-wqy-zenhei
   iproute2 util-linux locales
+  openssl osslsigncode zip unzip
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -19,5 +22,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq >/dev/null
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+[ "${1:-}" = --packages-only ] && exit 0
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/build-windows-deps.sh" "$root/build/windeps"
+bash "$root/scripts/build-windows-deps.sh" "${QUORVIN_WINDEPS:-$root/build/windeps}"

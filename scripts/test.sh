@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds every configuration and runs every test: native unit tests, the
 # same under ASan + UBSan, the Windows build under wine (unit, readers, pipeline,
-# window), and bounded fuzz runs. Exits non-zero when anything fails.
+# window), bounded fuzz runs, and the release command's tests (release builds of their
+# own, from the Windows build tree). Exits non-zero when anything fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+mkdir -p build  # the logs below go there
 bash scripts/setup.sh || { echo "setup failed"; exit 1; }
 
 failed=()
@@ -19,6 +21,13 @@ for preset in native asan windows fuzz; do
   echo "=== $preset: test"
   ctest --preset "$preset" || failed+=("$preset (tests)")
 done
+
+if [ -f build/windows/tools/quorvin-open/quorvin-open.exe ]; then
+  echo "=== release: test"
+  ctest --test-dir build/windows -L release --output-on-failure || failed+=("release (tests)")
+else
+  failed+=("release (no Windows build)")
+fi
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}"

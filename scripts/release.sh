@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# Builds the Windows programs a vendor ships: a Release build with release sealing keys,
+# optionally signed, packed into dist/Quorvin-<version>-win-x64.zip with SHA256SUMS.
+# Everything that can be refused is refused before anything is built.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+usage() {
+  cat <<'EOF'
+Usage: bash scripts/release.sh --builtin-key PUBLIC.pem [options]
+       bash scripts/release.sh --development-keys [options]
+
+Sealing keys and server names (the build's four release settings):
+  --builtin-key PUBLIC.pem    RSA-1024 public key (e = 65537), PEM or DER, that seals when
+                              the two server names are equal
+  --other-key PUBLIC.pem      the key that seals when they differ (default: the built-in key)
+  --configured-server NAME    the server name the build is configured for
+  --builtin-server NAME       the server name the built-in key belongs to
+  --development-keys          allow the project's development keys (their private halves
+                              are in this repository); the zip's name ends in -development
+Signing (Authenticode, with osslsigncode):
+  --sign-pkcs12 FILE          certificate and private key to sign both programs with
+  --sign-password-file FILE   the file holding the PKCS#12 password (needed with the above)
+  --timestamp-url URL         time-stamp server passed to osslsigncode
+Folders:
+  --dist DIR                  where the zip and SHA256SUMS go (default: dist)
+  --build-dir DIR             the release build folder (default: build/release)
+  --windeps DIR               the cross-built libraries' folder (default: build/windeps)
+  --help                      this text
+
+The signing time and the zip's file times are the last commit's time (or SOURCE_DATE_EPOCH),
+so the same commit gives the same bytes.
+EOF
+}
+
+refuse() {
+  echo "release: $*" >&2
+  exit 2
+}
+
+builtin_key="" other_key="" configured_server="" builtin_server="" development=false
+pkcs12="" password_file="" timestamp_url=""
+dist=$root/dist build=$root/build/release windeps=$root/build/windeps
+while [ $# -gt 0 ]; do
+  case $1 in
+    --help | -h) usage; exit 0 ;;
+    --development-keys) development=true; shift; continue ;;
+    --builtin-key | --other-key | --configured-server | --builtin-server | --sign-pkcs12 | \
+      --sign-password-file | --timestamp-url | --dist | --build-dir | --windeps)
+      [ $# -ge 2 ] || refuse "$1 needs a value (see --help)" ;;
+    *) refuse "unknown argument '$1' (see --help)" ;;
+  esac
+  case $1 in
+    --builtin-key) builtin_key=$2 ;;
+    --other-key) other_key=$2 ;;
+    --configured-server) configured_server=$2 ;;
+    --builtin-server) builtin_server=$2 ;;
+    --sign-pkcs12) pkcs12=$2 ;;
+    --sign-password-file) password_file=$2 ;;
+    --timestamp-url) timestamp_url=$2 ;;
+    --dist) dist=$2 ;;
+    --build-dir) build=$2 ;;
+    --windeps) windeps=$2 ;;
+  esac
+  shift 2
+done
+
+if [ -z "$builtin_key" ] && ! $development; then
+  refuse "no sealing key: name the release public key with --builtin-key PUBLIC.pem" \
+         "(or build with the development keys: --development-keys)"
+fi
+# The checks below need cmake and openssl.
+bash "$root/scripts/setup.sh" --packages-only
+
+# check_key OPTION FILE: sets key_kind (development or release), or refuses.
+check_key() {
+  local out
+  out=$(cmake -DKEY="$(realpath -m "$2")" -P "$root/cmake/CheckSealingKey.cmake" 2>/dev/null) || true
+  case $out in
+    *" development" | *" release") key_kind=${out##* } ;;
+    "error: "*) refuse "$1 ${out#error: }" ;;
+    *) refuse "$1 $2: the key could not be checked" ;;
+  esac
+}
+
+cmake_keys=()
+development_slots=()
+if [ -n "$builtin_key" ]; then
+  check_key --builtin-key "$builtin_key"
+  [ "$key_kind" = development ] && development_slots+=("--builtin-key $builtin_key")
+  cmake_keys+=(-DQUORVIN_BUILTIN_SEALING_KEY="$(realpath "$builtin_key")")
+  if [ -z "$other_key" ]; then
+    # Both slots hold release keys: the built-in key fills the other slot too.
+    other_key=$builtin_key
+  fi
+fi
+if [ -n "$other_key" ]; then
+  check_key --other-key "$other_key"
+  [ "$key_kind" = development ] && [ "$other_key" != "$builtin_key" ] &&
+    development_slots+=("--other-key $other_key")
+  cmake_keys+=(-DQUORVIN_OTHER_SEALING_KEY="$(realpath "$other_key")")
+fi
+if [ -z "$builtin_key" ] || [ -z "$other_key" ]; then
+  # Only with --development-keys: a slot left to its default keeps a development key.
+  development_slots+=("the default keys")
+fi
+if ! $development && [ ${#development_slots[@]} -gt 0 ]; then
+  refuse "${development_slots[0]} is a development key (its private half is in this" \
+         "repository); name a release public key, or pass --development-keys"
+fi
+for name in "$configured_server" "$builtin_server"; do
+  if [ -n "$name" ] && ! [[ $name =~ ^[A-Za-z0-9._:-]+$ ]]; then
+    refuse "server name '$name' must be letters, digits and . _ : -"
+  fi
+done
+
+sign=false
+if [ -n "$pkcs12" ]; then
+  [ -n "$password_file" ] || refuse "--sign-pkcs12 needs --sign-password-file FILE with its password"
+  [ -f "$pkcs12" ] || refuse "--sign-pkcs12 $pkcs12: no such file"
+  [ -f "$password_file" ] || refuse "--sign-password-file $password_file: no such file"
+  if ! openssl pkcs12 -in "$pkcs12" -passin "file:$password_file" -noout >/dev/null 2>&1 &&
+     ! openssl pkcs12 -legacy -in "$pkcs12" -passin "file:$password_file" -noout >/dev/null 2>&1; then
+    refuse "--sign-pkcs12 $pkcs12: the password in $password_file does not open it" \
+           "(or it is not a PKCS#12 file)"
+  fi
+  sign=true
+elif [ -n "$password_file" ]; then
+  refuse "--sign-password-file is only used with --sign-pkcs12 FILE"
+fi
+
+# Fixed times: the last commit's, unless the caller fixes them.
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || true)}
+[ -n "$epoch" ] || refuse "not a git checkout: set SOURCE_DATE_EPOCH to fix the release's times"
+if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null || true)" ]; then
+  echo "release: note: the working tree has uncommitted changes; they are in this build," \
+       "which therefore does not match any commit" >&2
+fi
+
+# From here on things are built.
+QUORVIN_WINDEPS=$windeps bash "$root/scripts/setup.sh"
+mkdir -p "$build"
+build=$(realpath "$build")
+# A fresh cache each time: no setting of an earlier release run is kept by accident.
+rm -f "$build/CMakeCache.txt"
+settings=("${cmake_keys[@]}")
+[ -n "$configured_server" ] && settings+=(-DQUORVIN_CONFIGURED_SERVER_NAME="$configured_server")
+[ -n "$builtin_server" ] && settings+=(-DQUORVIN_BUILTIN_SERVER_NAME="$builtin_server")
+$development && refuse_development=OFF || refuse_development=ON
+echo "=== configure ($build)"
+if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DQUORVIN_WINDEPS_PREFIX="$(realpath "$windeps")/prefix" \
+    -DQUORVIN_REFUSE_DEVELOPMENT_KEYS=$refuse_development "${settings[@]}" \
+    >"$build/release-configure.log" 2>&1; then
+  cat "$build/release-configure.log" >&2
+  exit 1
+fi
+grep -E '^-- (Sealing key|Unused key slot):' "$build/release-configure.log" | sed 's/^-- /    /'
+echo "=== build Quorvin.exe and QuorvinCli.exe"
+if ! cmake --build "$build" --target Quorvin quorvin_cli -j 2 >"$build/release-build.log" 2>&1; then
+  tail -n 60 "$build/release-build.log" >&2
+  exit 1
+fi
+
+version=$(sed -n 's/^#define QUORVIN_VERSION_TEXT "\(.*\)"$/\1/p' "$build/generated/quorvin_version.h")
+[ -n "$version" ] || { echo "release: no version in $build/generated/quorvin_version.h" >&2; exit 1; }
+zip_name=Quorvin-$version-win-x64
+if grep -q 'DEVELOPMENT key' "$build/release-configure.log"; then
+  zip_name+=-development
+fi
+zip_name+=.zip
+
+stage=$build/stage
+rm -rf "$stage"
+mkdir -p "$stage"
+for program in app/Quorvin.exe tools/cli/QuorvinCli.exe; do
+  name=$(basename "$program")
+  if $sign; then
+    sign_args=(-pkcs12 "$pkcs12" -readpass "$password_file" -n Quorvin -h sha256 -time "$epoch")
+    [ -n "$timestamp_url" ] && sign_args+=(-ts "$timestamp_url")
+    if ! osslsigncode sign "${sign_args[@]}" -in "$build/$program" -out "$stage/$name" \
+        >"$build/release-sign.log" 2>&1; then
+      cat "$build/release-sign.log" >&2
+      exit 1
+    fi
+  else
+    cp "$build/$program" "$stage/$name"
+  fi
+done
+# The guide for the person running the tool: UTF-8 with a byte order mark (Notepad of
+# older Windows needs it for the Chinese half) and CR LF line ends.
+{
+  printf '\357\273\277'
+  sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$root/res/release-README.txt"
+} >"$stage/README.txt"
+
+# Fixed order, times and attributes: the same inputs give the same zip.
+files=(Quorvin.exe QuorvinCli.exe README.txt)
+chmod 644 "${files[@]/#/$stage/}"
+touch -d "@$epoch" "${files[@]/#/$stage/}"
+mkdir -p "$dist"
+dist=$(realpath "$dist")
+rm -f "$dist/$zip_name" "$dist/SHA256SUMS"
+(cd "$stage" && TZ=UTC zip -X -D -q "$dist/$zip_name" $(printf '%s\n' "${files[@]}" | LC_ALL=C sort))
+{
+  (cd "$dist" && sha256sum "$zip_name")
+  (cd "$stage" && sha256sum "${files[@]}")
+} >"$dist/SHA256SUMS"
+
+echo "=== $dist/$zip_name"
+(cd "$stage" && ls -l "${files[@]}" | awk '{printf "    %-15s %9d bytes\n", $9, $5}')
+$sign && echo "    both programs signed with $pkcs12"
+echo "    checksums in $dist/SHA256SUMS"
