@@ -200,8 +200,11 @@ chmod 644 "${files[@]/#/$stage/}"
 touch -d "@$epoch" "${files[@]/#/$stage/}"
 mkdir -p "$dist"
 dist=$(realpath "$dist")
-rm -f "$dist/$zip_name" "$dist/SHA256SUMS"
+rm -f "$dist/$zip_name" "$dist/SHA256SUMS" "${files[@]/#/$dist/}"
 (cd "$stage" && TZ=UTC zip -X -D -q "$dist/$zip_name" $(printf '%s\n' "${files[@]}" | LC_ALL=C sort))
+# The zip's files beside it too, so that `sha256sum -c SHA256SUMS` holds in dist/ as it
+# does in a folder where the zip was unpacked.
+cp -p "${files[@]/#/$stage/}" "$dist/"
 {
   (cd "$dist" && sha256sum "$zip_name")
   (cd "$stage" && sha256sum "${files[@]}")

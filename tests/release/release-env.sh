@@ -47,7 +47,8 @@ release() {
   ERR=$(cat "$WORK/release.err")
 }
 
-# check_sums CASE DIST : the zip and each file in it match SHA256SUMS, unpacked beside it.
+# check_sums CASE DIST : the zip and each file in it match SHA256SUMS, in DIST and unpacked
+# beside it.
 check_sums() {
   local check=$WORK/sums-$1
   rm -rf "$check"
@@ -57,5 +58,6 @@ check_sums() {
     return
   }
   (cd "$check" && sha256sum --quiet -c SHA256SUMS) || fail "$1: sha256sum -c SHA256SUMS fails"
+  (cd "$2" && sha256sum --quiet -c SHA256SUMS) || fail "$1: sha256sum -c SHA256SUMS fails in $2"
   [ "$(wc -l <"$check/SHA256SUMS")" = 4 ] || fail "$1: SHA256SUMS has not 4 lines"
 }
