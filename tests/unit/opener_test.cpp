@@ -5,6 +5,7 @@
 #include <string>
 
 #include "activation/sealing.h"
+#include "opener_fixtures.h"
 #include "sealing_fixtures.h"
 
 namespace {
@@ -67,7 +68,6 @@ TEST(Opener, ReportsEachKindOfBadInput) {
   } const cases[] = {
       {"empty file", "", key, OpenStatus::kEmptyFile},
       {"not Base64", "this is not Base64!", key, OpenStatus::kNotBase64},
-      {"line ending added", sample + "\r\n", key, OpenStatus::kNotBase64},
       {"cut short", sample.substr(0, sample.size() - 4), key, OpenStatus::kNotWholeBlocks},
       {"three bytes", "Zm9v", key, OpenStatus::kNotWholeBlocks},
       {"key not PEM", sample, "no key here", OpenStatus::kKeyUnreadable},
@@ -86,6 +86,70 @@ TEST(Opener, ReportsEachKindOfBadInput) {
     EXPECT_EQ(OpenSealedText(c.sealed, c.key, &opened), c.status) << c.what;
     EXPECT_EQ(opened.document, "") << c.what;
     EXPECT_NE(std::string(DescribeOpenStatus(c.status)), "") << c.what;
+  }
+}
+
+// Editors and upload forms end files with line endings; nothing else is let through.
+TEST(Opener, IgnoresLineEndingsAtTheEndOnly) {
+  const std::string sample = ReadFixture("sealed/sample-document.sealed");
+  const std::string half = sample.substr(0, 428);
+  struct {
+    const char* what;
+    std::string text;
+    OpenStatus status;
+  } const cases[] = {
+      {"line feed", sample + "\n", OpenStatus::kOpened},
+      {"carriage return and line feed", sample + "\r\n", OpenStatus::kOpened},
+      {"several", sample + "\r\n\n\r\r\n", OpenStatus::kOpened},
+      {"only line endings", "\r\n\n", OpenStatus::kEmptyFile},
+      {"line ending first", "\n" + sample, OpenStatus::kNotBase64},
+      {"line broken inside", half + "\r\n" + sample.substr(half.size()), OpenStatus::kNotBase64},
+      {"blank at the end", sample + " ", OpenStatus::kNotBase64},
+      {"tab at the end", sample + "\t", OpenStatus::kNotBase64},
+      {"blank after the line ending", sample + "\n ", OpenStatus::kNotBase64},
+      {"zero byte at the end", sample + std::string(1, '\0'), OpenStatus::kNotBase64},
+      {"line ending before padding",
+       sample.substr(0, sample.size() - 1) + "\n=", OpenStatus::kNotBase64},
+  };
+  for (const auto& c : cases) {
+    OpenedDocument opened;
+    EXPECT_EQ(OpenSealedText(c.text, DevelopmentPrivateKey(), &opened), c.status) << c.what;
+    if (c.status == OpenStatus::kOpened) {
+      EXPECT_EQ(opened.document, ReadFixture("sealed/sample-document.json")) << c.what;
+    }
+  }
+}
+
+// Files at the limit are decoded; one byte more is refused before decoding, as a text and
+// as a file, whatever the content.
+TEST(Opener, RefusesFilesOverTheSizeLimit) {
+  const CScratchFolder folder;
+  const std::string zeros(kMaxSealedFileSize, 'A');  // Base64 of zero bytes: whole blocks
+  struct {
+    const char* what;
+    std::string content;
+    OpenStatus read;
+    OpenStatus open;
+  } const cases[] = {
+      {"at the limit", zeros, OpenStatus::kOpened, OpenStatus::kWrongKey},
+      {"one byte over", zeros + "A", OpenStatus::kTooLarge, OpenStatus::kTooLarge},
+      {"over by a line ending", zeros + "\n", OpenStatus::kTooLarge, OpenStatus::kTooLarge},
+      {"far over, no Base64", std::string(3 * kMaxSealedFileSize, '!'), OpenStatus::kTooLarge,
+       OpenStatus::kTooLarge},
+      {"largest the program writes, with a line ending",
+       SealText(JsonDocumentOfLength(58 * 128)) + "\r\n", OpenStatus::kOpened, OpenStatus::kOpened},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.Write("file", c.content);
+    std::string content = "left over";
+    EXPECT_EQ(ReadSealedFile(path, &content), c.read) << c.what;
+    EXPECT_EQ(content, c.read == OpenStatus::kOpened ? c.content : "") << c.what;
+    OpenedDocument opened;
+    EXPECT_EQ(OpenSealedText(c.content, DevelopmentPrivateKey(), &opened), c.open) << c.what;
+    EXPECT_EQ(
+        OpenSealedFile(path, QUORVIN_FIXTURES_DIR "/keys/dev-builtin-sealing-private.pem", &opened),
+        c.open)
+        << c.what;
   }
 }
 
