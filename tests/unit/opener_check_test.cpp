@@ -112,6 +112,12 @@ TEST(DocumentCheck, NamesTheMemberOfEachFinding) {
       {"outer member missing",
        Edited([](auto& outer, auto&) { outer.removeMember("sdkType"); }),
        {"sdkType: missing from the document"}},
+      {"device description missing",
+       Edited([](auto& outer, auto& inner) {
+         inner = Json::Value();
+         outer.removeMember("deviceInfo");
+       }),
+       {"deviceInfo: missing from the document"}},
       {"inner member missing",
        Edited([](auto&, auto& inner) { inner.removeMember("osVersion"); }),
        {"osVersion: missing from deviceInfo"}},

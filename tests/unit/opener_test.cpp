@@ -162,6 +162,10 @@ TEST(Opener, DocumentWithoutDeviceInfoHasNone) {
             OpenStatus::kOpened);
   EXPECT_EQ(opened.document, "{\"deviceInfo\" : 5}\n");
   EXPECT_FALSE(opened.hasDeviceInfo);
+  // Looking for the member must not add it to a document that lacks it.
+  ASSERT_EQ(OpenSealedText(SealText("{\"a\" : 1}"), DevelopmentPrivateKey(), &opened),
+            OpenStatus::kOpened);
+  EXPECT_EQ(opened.root.getMemberNames(), std::vector<std::string>{"a"});
 }
 
 TEST(Opener, ReportsUnreadableFiles) {

@@ -28,7 +28,8 @@ bool ExtractDocument(const std::string& plain, OpenedDocument* opened) {
   Json::Value root;
   if (!ParseJsonObject(plain.data(), plain.data() + length, &root)) return false;
   opened->document.assign(plain, 0, length);
-  const Json::Value& info = root["deviceInfo"];
+  // Looked up through a const reference: the non-const operator[] would add the member.
+  const Json::Value& info = static_cast<const Json::Value&>(root)["deviceInfo"];
   opened->hasDeviceInfo = info.isString();
   if (opened->hasDeviceInfo) opened->deviceInfo = info.asString();
   opened->root = std::move(root);
