@@ -9,12 +9,18 @@
 
 namespace {
 
-std::vector<std::string> Compare(const ActivationDocumentValues& oldValues,
-                                 const ActivationDocumentValues& newValues, bool* sameDevice) {
+std::vector<std::string> Lines(const std::vector<MemberComparison>& members) {
   std::vector<std::string> lines;
-  *sameDevice = CompareDocuments(SealAndOpen(BuildActivationDocument(oldValues)),
-                                 SealAndOpen(BuildActivationDocument(newValues)), &lines);
+  for (const MemberComparison& member : members) lines.push_back(FormatComparison(member));
   return lines;
+}
+
+std::vector<MemberComparison> Compare(const ActivationDocumentValues& oldValues,
+                                      const ActivationDocumentValues& newValues, bool* sameDevice) {
+  std::vector<MemberComparison> members;
+  *sameDevice = CompareDocuments(SealAndOpen(BuildActivationDocument(oldValues)),
+                                 SealAndOpen(BuildActivationDocument(newValues)), &members);
+  return members;
 }
 
 ActivationDocumentValues Changed(const std::function<void(ActivationDocumentValues&)>& change) {
@@ -27,7 +33,7 @@ TEST(DocumentCompare, PrintsEveryMemberOuterAndInner) {
   ActivationDocumentValues newValues = MachineValues();
   newValues.memoryInfo = "31.86GB";
   bool sameDevice = false;
-  const std::vector<std::string> lines = Compare(MachineValues(), newValues, &sameDevice);
+  const std::vector<std::string> lines = Lines(Compare(MachineValues(), newValues, &sameDevice));
   const std::string mac = "\"66-77-88-99-AA-BB\"";
   const std::string fingerprint = "\"" + FingerprintOf("66-77-88-99-AA-BB") + "\"";
   const std::string first = "\"" + FingerprintOf("00-11-22-33-44-55") + "\"";
@@ -82,9 +88,8 @@ TEST(DocumentCompare, TellsAnotherMachineByAddressAndFingerprint) {
   for (const auto& c : cases) {
     bool sameDevice = !c.sameDevice;
     std::vector<std::string> changed;
-    for (const std::string& line : Compare(MachineValues(), c.newValues, &sameDevice)) {
-      const std::size_t blank = line.find(' ');
-      if (line.compare(blank, 9, " changed ") == 0) changed.push_back(line.substr(0, blank));
+    for (const MemberComparison& member : Compare(MachineValues(), c.newValues, &sameDevice)) {
+      if (!member.same) changed.push_back(member.name);
     }
     EXPECT_EQ(changed, c.changed) << c.what;
     EXPECT_EQ(sameDevice, c.sameDevice) << c.what;
@@ -93,10 +98,11 @@ TEST(DocumentCompare, TellsAnotherMachineByAddressAndFingerprint) {
 
 // Documents this program does not write still compare, member by member.
 TEST(DocumentCompare, ShowsMembersOnlyOneDocumentHas) {
-  std::vector<std::string> lines;
+  std::vector<MemberComparison> members;
   const bool sameDevice =
       CompareDocuments(SealAndOpen("{\"deviceInfo\" : \"not an object\", \"a b\" : 1}\n"),
-                       SealAndOpen(BuildActivationDocument(MachineValues())), &lines);
+                       SealAndOpen(BuildActivationDocument(MachineValues())), &members);
+  const std::vector<std::string> lines = Lines(members);
   EXPECT_FALSE(sameDevice);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "\"a b\" changed 1 (missing)");

@@ -41,7 +41,6 @@ bool IsSame(const Json::Value* oldValue, const Json::Value* newValue) {
   return *oldValue == *newValue;
 }
 
-// A name with blanks, control bytes or quotes would break the line apart: it is quoted.
 std::string ShowName(const std::string& name) {
   for (const char c : name) {
     if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == 0x7F) return QuoteJsonText(name);
@@ -56,7 +55,7 @@ std::string Show(const Json::Value* value) {
 }  // namespace
 
 bool CompareDocuments(const OpenedDocument& oldDocument, const OpenedDocument& newDocument,
-                      std::vector<std::string>* lines) {
+                      std::vector<MemberComparison>* members) {
   const MemberList oldMembers = ListMembers(oldDocument);
   const MemberList newMembers = ListMembers(newDocument);
   std::vector<std::string> names;
@@ -67,10 +66,14 @@ bool CompareDocuments(const OpenedDocument& oldDocument, const OpenedDocument& n
   for (const std::string& name : names) {
     const Json::Value* oldValue = FindMember(oldMembers, name);
     const Json::Value* newValue = FindMember(newMembers, name);
-    lines->push_back(ShowName(name) + (IsSame(oldValue, newValue) ? " same " : " changed ") +
-                     Show(oldValue) + " " + Show(newValue));
+    members->push_back({name, Show(oldValue), Show(newValue), IsSame(oldValue, newValue)});
   }
   return IsSame(FindMember(oldMembers, "macAddress"), FindMember(newMembers, "macAddress")) &&
          IsSame(FindMember(oldMembers, "deviceFingerPrint"),
                 FindMember(newMembers, "deviceFingerPrint"));
+}
+
+std::string FormatComparison(const MemberComparison& member) {
+  return ShowName(member.name) + (member.same ? " same " : " changed ") + member.oldValue + " " +
+         member.newValue;
 }

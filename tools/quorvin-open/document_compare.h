@@ -7,9 +7,19 @@
 
 #include "tools/quorvin-open/opener.h"
 
-// Appends one line per member to lines, in the old document's order and then the new one's
-// names it lacks: "NAME same OLD NEW" or "NAME changed OLD NEW", each value as one-line JSON
-// and "(missing)" where a document lacks the member. Gives true when "macAddress" and
-// "deviceFingerPrint" are the same in both.
+struct MemberComparison {
+  std::string name;
+  std::string oldValue;  // one-line JSON, or "(missing)" where the document lacks the member
+  std::string newValue;
+  bool same = false;
+};
+
+// Appends one comparison per member to members, in the old document's order and then the
+// new one's names it lacks. Gives true when "macAddress" and "deviceFingerPrint" are the
+// same in both.
 bool CompareDocuments(const OpenedDocument& oldDocument, const OpenedDocument& newDocument,
-                      std::vector<std::string>* lines);
+                      std::vector<MemberComparison>* members);
+
+// "NAME same OLD NEW" or "NAME changed OLD NEW", without a line ending; a name that holds
+// blanks, control bytes or quotes is quoted so that the line splits where it should.
+std::string FormatComparison(const MemberComparison& member);

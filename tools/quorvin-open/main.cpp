@@ -128,10 +128,12 @@ int RunCompare(const Options& options) {
     const OpenStatus status = OpenSealedFile(options.files[i], options.keyPath, &documents[i]);
     if (status != OpenStatus::kOpened) return FailFor(options.files[i], status);
   }
-  std::vector<std::string> lines;
-  const bool sameDevice = CompareDocuments(documents[0], documents[1], &lines);
-  for (const std::string& line : lines) {
-    if (!WriteText(line) || !WriteText("\n")) return Fail(OpenStatus::kOutputFailed);
+  std::vector<MemberComparison> members;
+  const bool sameDevice = CompareDocuments(documents[0], documents[1], &members);
+  for (const MemberComparison& member : members) {
+    if (!WriteText(FormatComparison(member)) || !WriteText("\n")) {
+      return Fail(OpenStatus::kOutputFailed);
+    }
   }
   if (!FinishOutput()) return Fail(OpenStatus::kOutputFailed);
   return static_cast<int>(sameDevice ? OpenStatus::kOpened : OpenStatus::kDevicesDiffer);
