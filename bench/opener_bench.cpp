@@ -59,7 +59,7 @@ std::string DocumentOfBlocks(std::size_t blocks) {
   values.osVersion = "Windows 10.0";
   values.cpuModel = "Intel(R) Core(TM) i5-4590 CPU @ 3.30GHz";
   values.memoryInfo = "7.88GB";
-  values.diskInfo = "S3EVNX0K123456\r\n";
+  values.diskInfo = "Z4Y0ABCD\r\n";
   std::string document = BuildActivationDocument(values);
   while (document.size() <= (blocks - 1) * kSealBlockSize) {
     values.diskInfo += "X";

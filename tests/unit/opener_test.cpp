@@ -89,6 +89,12 @@ TEST(Opener, ReportsEachKindOfBadInput) {
   }
 }
 
+// The program-run tests use this file as the one a machine's program writes.
+TEST(Opener, MachineFixtureIsWhatTheProgramWrites) {
+  EXPECT_EQ(ReadFixture("sealed/machine-document.sealed"),
+            SealText(BuildActivationDocument(MachineValues())));
+}
+
 // Editors and upload forms end files with line endings; nothing else is let through.
 TEST(Opener, IgnoresLineEndingsAtTheEndOnly) {
   const std::string sample = ReadFixture("sealed/sample-document.sealed");
