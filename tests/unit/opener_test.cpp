@@ -73,6 +73,13 @@ TEST(Opener, ReportsEachKindOfBadInput) {
       {"key not PEM", sample, "no key here", OpenStatus::kKeyUnreadable},
       {"public half as key", sample, ReadDevelopmentPublicKey("builtin"),
        OpenStatus::kKeyUnreadable},
+      // Only the headers matter: a reader that asked for the pass phrase would wait at a
+      // terminal instead of refusing.
+      {"encrypted key", sample,
+       "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\n"
+       "DEK-Info: AES-128-CBC,00112233445566778899AABBCCDDEEFF\n\n" +
+           std::string(64, 'A') + "\n-----END RSA PRIVATE KEY-----\n",
+       OpenStatus::kKeyUnreadable},
       {"RSA-2048 key", sample, ReadFixture("keys/dev-rsa2048-private.pem"),
        OpenStatus::kKeyNotRsa1024},
       {"EC key", sample, ReadFixture("keys/dev-ec-private.pem"), OpenStatus::kKeyNotRsa1024},
