@@ -83,6 +83,36 @@ const std::string& SealedFile(std::size_t blocks) {
   return file;
 }
 
+// A folder of its own for the files the benchmarks read, removed at exit.
+class CBenchFolder {
+ public:
+  CBenchFolder() {
+    m_path = std::filesystem::temp_directory_path() /
+             ("quorvin-open-bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(m_path);
+  }
+  ~CBenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  // Writes content to name and gives its path (empty when it cannot be written).
+  std::string Write(const std::string& name, const std::string& content) const {
+    const std::string path = (m_path / name).string();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return std::string();
+    const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    return std::fclose(file) == 0 && written ? path : std::string();
+  }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+const CBenchFolder& Folder() {
+  static const CBenchFolder folder;
+  return folder;
+}
+
 std::unique_ptr<CPrivateKey> LoadKey(benchmark::State& state) {
   std::unique_ptr<CPrivateKey> key;
   if (LoadPrivateKey(PrivateKeyPem(), &key) != OpenStatus::kOpened) {
@@ -91,15 +121,18 @@ std::unique_ptr<CPrivateKey> LoadKey(benchmark::State& state) {
   return key;
 }
 
-// What --json does per file once the key is loaded.
+// What --json does per file once the key is loaded: read the file, open it.
 void OpenReader(benchmark::State& state) {
-  const std::string& file = SealedFile(state.range(0));
+  const std::string path =
+      Folder().Write(std::to_string(state.range(0)) + "-blocks.txt", SealedFile(state.range(0)));
   const std::unique_ptr<CPrivateKey> key = LoadKey(state);
   if (key == nullptr) return;
   const std::unique_ptr<CBlockOpener> opener = key->NewBlockOpener();
   for (auto _ : state) {
+    std::string text;
     OpenedDocument opened;
-    if (OpenSealedText(file, *opener, &opened) != OpenStatus::kOpened) {
+    if (ReadSealedFile(path, &text) != OpenStatus::kOpened ||
+        OpenSealedText(text, *opener, &opened) != OpenStatus::kOpened) {
       state.SkipWithError("file not opened");
       break;
     }
@@ -188,54 +221,31 @@ BENCHMARK(OpenSslPrivateOps)->Arg(4)->Arg(58)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MbedPrivateOps)->Arg(4)->Arg(58)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpenReaderParsingKey)->Arg(4)->Unit(benchmark::kMicrosecond);
 
-constexpr int kManyFiles = 1000;
-
-// 1,000 four-block files in a folder of their own, removed at exit.
-class CManyFiles {
- public:
-  CManyFiles() {
-    m_folder = std::filesystem::temp_directory_path() /
-               ("quorvin-open-bench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(m_folder);
-    for (int i = 0; i < kManyFiles; ++i) {
-      m_paths.push_back((m_folder / (std::to_string(i) + ".txt")).string());
-      std::FILE* file = std::fopen(m_paths.back().c_str(), "wb");
-      if (file == nullptr) continue;
-      std::fwrite(SealedFile(4).data(), 1, SealedFile(4).size(), file);
-      std::fclose(file);
-    }
-  }
-  ~CManyFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-  }
-  const std::vector<std::string>& paths() const { return m_paths; }
-
- private:
-  std::filesystem::path m_folder;
-  std::vector<std::string> m_paths;
-};
-
-// --json on 1,000 files with the given number of threads; wall time is what counts.
+// --json on 1,000 four-block files with the given number of threads; wall time counts.
 void OpenManyFilesJson(benchmark::State& state) {
-  static const CManyFiles files;
+  static const std::vector<std::string> paths = [] {
+    std::vector<std::string> written;
+    for (int i = 0; i < 1000; ++i) {
+      written.push_back(Folder().Write(std::to_string(i) + ".txt", SealedFile(4)));
+    }
+    return written;
+  }();
   const std::unique_ptr<CPrivateKey> key = LoadKey(state);
   if (key == nullptr) return;
   for (auto _ : state) {
     std::size_t bytes = 0;
-    const OpenStatus status =
-        OpenManyFiles(files.paths(), *key, false, static_cast<unsigned>(state.range(0)),
-                      [&](const std::string& line) {
-                        bytes += line.size() + 1;
-                        return true;
-                      });
+    const OpenStatus status = OpenManyFiles(
+        paths, *key, false, static_cast<unsigned>(state.range(0)), [&](const std::string& line) {
+          bytes += line.size() + 1;
+          return true;
+        });
     if (status != OpenStatus::kOpened) {
       state.SkipWithError("not every file opened");
       break;
     }
     benchmark::DoNotOptimize(bytes);
   }
-  state.SetItemsProcessed(state.iterations() * kManyFiles);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(paths.size()));
 }
 
 BENCHMARK(OpenManyFilesJson)
