@@ -11,39 +11,54 @@
 namespace {
 
 constexpr int kMemberCount = 6;
+// Both lists in the document's (sorted) order; the enumerators index them.
+enum OuterMember {
+  kAssistantVersion,
+  kDeviceFingerPrint,
+  kDeviceInfo,
+  kFirstDeviceFinger,
+  kPlatform,
+  kSdkType
+};
 const char* const kOuterMembers[kMemberCount] = {"assistantVersion", "deviceFingerPrint",
                                                  "deviceInfo",       "firstDeviceFinger",
                                                  "platform",         "sdkType"};
+enum InnerMember { kCpuModel, kDiskInfo, kFirstMacAddress, kMacAddress, kMemoryInfo, kOsVersion };
 const char* const kInnerMembers[kMemberCount] = {"cpuModel",   "diskInfo",   "firstMacAddress",
                                                  "macAddress", "memoryInfo", "osVersion"};
 
-// Checks that object has exactly the named members, all strings, and copies them into texts
-// (by the names' index). True when all holds.
-bool CheckMembers(const Json::Value& object, const char* const (&names)[kMemberCount],
-                  const char* where, std::string (&texts)[kMemberCount],
-                  std::vector<std::string>* findings) {
-  bool ok = true;
+// The string members of one object, by the index of their name.
+struct MemberTexts {
+  std::string text[kMemberCount];
+  bool present[kMemberCount] = {};  // there and a string
+  bool complete = false;            // exactly the named members, all strings
+};
+
+MemberTexts CheckMembers(const Json::Value& object, const char* const (&names)[kMemberCount],
+                         const char* where, std::vector<std::string>* findings) {
+  MemberTexts members;
+  members.complete = true;
   for (int i = 0; i < kMemberCount; ++i) {
     const Json::Value* member = object.find(names[i], names[i] + std::strlen(names[i]));
     if (member == nullptr) {
       findings->push_back(std::string(names[i]) + ": missing from " + where);
-      ok = false;
     } else if (!member->isString()) {
       findings->push_back(std::string(names[i]) + ": not a string");
-      ok = false;
     } else {
-      texts[i] = member->asString();
+      members.text[i] = member->asString();
+      members.present[i] = true;
     }
+    members.complete &= members.present[i];
   }
   for (const std::string& key : object.getMemberNames()) {
     bool known = false;
     for (const char* name : names) known |= key == name;
     if (!known) {
       findings->push_back(QuoteJsonText(key) + ": not a member of " + where);
-      ok = false;
+      members.complete = false;
     }
   }
-  return ok;
+  return members;
 }
 
 // The address check works on C texts; a zero byte inside would hide what follows it.
@@ -67,62 +82,59 @@ void CheckFingerprint(const char* name, const std::string& fingerprint, const ch
 
 bool CheckActivationDocument(const OpenedDocument& opened, std::vector<std::string>* findings) {
   const std::size_t before = findings->size();
-  std::string outer[kMemberCount];
-  const bool outerComplete =
-      CheckMembers(opened.root, kOuterMembers, "the document", outer, findings);
-  const std::string& version = outer[0];
-  const std::string& deviceFingerPrint = outer[1];
-  const std::string& deviceInfo = outer[2];
-  const std::string& firstDeviceFinger = outer[3];
-  if (opened.root["assistantVersion"].isString() && version != "1.0") {
-    findings->push_back("assistantVersion: " + QuoteJsonText(version) + ", not \"1.0\"");
+  const MemberTexts outer = CheckMembers(opened.root, kOuterMembers, "the document", findings);
+  if (outer.present[kAssistantVersion] && outer.text[kAssistantVersion] != "1.0") {
+    findings->push_back("assistantVersion: " + QuoteJsonText(outer.text[kAssistantVersion]) +
+                        ", not \"1.0\"");
   }
 
-  std::string inner[kMemberCount];
-  bool innerComplete = false;
-  Json::Value parsedInfo;
-  const Json::Value& info = parsedInfo;  // looked at only: operator[] must not add members
-  if (opened.root["deviceInfo"].isString()) {
-    if (ParseJsonObject(deviceInfo.data(), deviceInfo.data() + deviceInfo.size(), &parsedInfo)) {
-      innerComplete = CheckMembers(info, kInnerMembers, "deviceInfo", inner, findings);
+  MemberTexts inner;
+  const std::string& deviceInfo = outer.text[kDeviceInfo];
+  if (outer.present[kDeviceInfo]) {
+    Json::Value info;
+    if (ParseJsonObject(deviceInfo.data(), deviceInfo.data() + deviceInfo.size(), &info)) {
+      inner = CheckMembers(info, kInnerMembers, "deviceInfo", findings);
     } else {
       findings->push_back("deviceInfo: not the text of a JSON object");
     }
   }
-  const std::string& firstMacAddress = inner[2];
-  const std::string& macAddress = inner[3];
-  if (info["macAddress"].isString()) CheckAddress("macAddress", macAddress, findings);
-  if (info["firstMacAddress"].isString()) {
-    CheckAddress("firstMacAddress", firstMacAddress, findings);
+  if (inner.present[kMacAddress]) {
+    CheckAddress("macAddress", inner.text[kMacAddress], findings);
+    if (outer.present[kDeviceFingerPrint]) {
+      CheckFingerprint("deviceFingerPrint", outer.text[kDeviceFingerPrint], "macAddress",
+                       inner.text[kMacAddress], findings);
+    }
   }
-  if (opened.root["deviceFingerPrint"].isString() && info["macAddress"].isString()) {
-    CheckFingerprint("deviceFingerPrint", deviceFingerPrint, "macAddress", macAddress, findings);
-  }
-  if (opened.root["firstDeviceFinger"].isString() && info["firstMacAddress"].isString()) {
-    CheckFingerprint("firstDeviceFinger", firstDeviceFinger, "firstMacAddress", firstMacAddress,
-                     findings);
+  if (inner.present[kFirstMacAddress]) {
+    CheckAddress("firstMacAddress", inner.text[kFirstMacAddress], findings);
+    if (outer.present[kFirstDeviceFinger]) {
+      CheckFingerprint("firstDeviceFinger", outer.text[kFirstDeviceFinger], "firstMacAddress",
+                       inner.text[kFirstMacAddress], findings);
+    }
   }
 
   // With every member in place, only the printing is left to differ: the layout, the order,
   // the quoting, duplicate keys, comments.
-  if (outerComplete && innerComplete) {
+  if (outer.complete && inner.complete) {
     ActivationDocumentValues values;
-    values.assistantVersion = version;
-    values.platform = outer[4];
-    values.sdkType = outer[5];
-    values.macAddress = macAddress;
-    values.deviceFingerPrint = deviceFingerPrint;
-    values.firstMacAddress = firstMacAddress;
-    values.firstDeviceFinger = firstDeviceFinger;
-    values.osVersion = inner[5];
-    values.cpuModel = inner[0];
-    values.memoryInfo = inner[4];
-    values.diskInfo = inner[1];
+    values.assistantVersion = outer.text[kAssistantVersion];
+    values.platform = outer.text[kPlatform];
+    values.sdkType = outer.text[kSdkType];
+    values.macAddress = inner.text[kMacAddress];
+    values.deviceFingerPrint = outer.text[kDeviceFingerPrint];
+    values.firstMacAddress = inner.text[kFirstMacAddress];
+    values.firstDeviceFinger = outer.text[kFirstDeviceFinger];
+    values.osVersion = inner.text[kOsVersion];
+    values.cpuModel = inner.text[kCpuModel];
+    values.memoryInfo = inner.text[kMemoryInfo];
+    values.diskInfo = inner.text[kDiskInfo];
     const std::string printed = BuildActivationDocument(values);
     if (printed != opened.document) {
+      // Which of the two printings differs: the inner object's or the outer one's.
       Json::Value reprinted;
       ParseJsonObject(printed.data(), printed.data() + printed.size(), &reprinted);
-      findings->push_back(reprinted["deviceInfo"].asString() != deviceInfo
+      findings->push_back(static_cast<const Json::Value&>(reprinted)["deviceInfo"].asString() !=
+                                  deviceInfo
                               ? "deviceInfo: not printed as this program prints it"
                               : "document: not printed as this program prints it");
     }
