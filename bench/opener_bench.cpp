@@ -11,6 +11,7 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -216,10 +217,30 @@ void MbedPrivateOps(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(OpenReader)->Arg(4)->Arg(58)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OpenSslPrivateOps)->Arg(4)->Arg(58)->Unit(benchmark::kMicrosecond);
-BENCHMARK(MbedPrivateOps)->Arg(4)->Arg(58)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OpenReaderParsingKey)->Arg(4)->Unit(benchmark::kMicrosecond);
+// The machine is shared: the fastest repetition is the one least disturbed by others.
+double Fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(OpenReader)
+    ->Arg(4)
+    ->Arg(58)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(OpenSslPrivateOps)
+    ->Arg(4)
+    ->Arg(58)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(MbedPrivateOps)
+    ->Arg(4)
+    ->Arg(58)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(OpenReaderParsingKey)
+    ->Arg(4)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Fastest);
 
 // --json on 1,000 four-block files with the given number of threads; wall time counts.
 void OpenManyFilesJson(benchmark::State& state) {
@@ -252,7 +273,8 @@ BENCHMARK(OpenManyFilesJson)
     ->Arg(1)
     ->Arg(std::thread::hardware_concurrency())
     ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 
 }  // namespace
 

@@ -188,6 +188,7 @@ TEST(Opener, ReportsUnreadableFiles) {
   const std::string missing = fixtures + "/sealed/no-such-file";
   OpenedDocument opened;
   EXPECT_EQ(OpenSealedFile(missing, key, &opened), OpenStatus::kFileUnreadable);
+  EXPECT_EQ(OpenSealedFile(fixtures + "/sealed", key, &opened), OpenStatus::kFileUnreadable);
   EXPECT_EQ(OpenSealedFile(sample, missing, &opened), OpenStatus::kKeyUnreadable);
   EXPECT_EQ(OpenSealedFile(sample, key, &opened), OpenStatus::kOpened);
 }

@@ -125,9 +125,14 @@ bool DecodeBase64(const std::string& text, std::string* bytes) {
 }
 
 bool ParseJsonObject(const char* begin, const char* end, Json::Value* object) {
-  Json::CharReaderBuilder builder;
-  builder["failIfExtra"] = true;
-  builder["collectComments"] = false;
+  // Made once: its settings are a Json::Value of their own, costly next to a small document.
+  // newCharReader only reads them, so threads may share the builder.
+  static const Json::CharReaderBuilder builder = [] {
+    Json::CharReaderBuilder settings;
+    settings["failIfExtra"] = true;
+    settings["collectComments"] = false;
+    return settings;
+  }();
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value value;
   std::string errors;
@@ -170,21 +175,23 @@ bool ReadWholeFile(const std::string& path, std::string* content) {
 }
 
 OpenStatus ReadSealedFile(const std::string& path, std::string* content) {
+  content->clear();
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return OpenStatus::kFileUnreadable;
-  // One byte past the limit tells a file at the limit from a longer one.
-  content->assign(kMaxSealedFileSize + 1, '\0');
+  // Straight into one buffer, no stdio buffer between; one byte past the limit tells a file
+  // at the limit from a longer one.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  const std::unique_ptr<char[]> buffer(new char[kMaxSealedFileSize + 1]);
   std::size_t length = 0;
-  std::size_t got;
-  while (length < content->size() &&
-         (got = std::fread(&(*content)[length], 1, content->size() - length, file)) > 0) {
-    length += got;
+  while (length <= kMaxSealedFileSize && !std::feof(file) && !std::ferror(file)) {
+    length += std::fread(buffer.get() + length, 1, kMaxSealedFileSize + 1 - length, file);
   }
   const bool ok = std::ferror(file) == 0;
   std::fclose(file);
-  content->resize(ok && length <= kMaxSealedFileSize ? length : 0);
   if (!ok) return OpenStatus::kFileUnreadable;
-  return length > kMaxSealedFileSize ? OpenStatus::kTooLarge : OpenStatus::kOpened;
+  if (length > kMaxSealedFileSize) return OpenStatus::kTooLarge;
+  content->assign(buffer.get(), length);
+  return OpenStatus::kOpened;
 }
 
 OpenStatus OpenSealedFile(const std::string& sealedPath, const std::string& keyPath,
