@@ -5,6 +5,7 @@
 #include <string>
 
 #include "activation/sealing.h"
+#include "opener_fixtures.h"
 #include "sealing_fixtures.h"
 
 namespace {
@@ -67,11 +68,17 @@ TEST(Opener, ReportsEachKindOfBadInput) {
   } const cases[] = {
       {"empty file", "", key, OpenStatus::kEmptyFile},
       {"not Base64", "this is not Base64!", key, OpenStatus::kNotBase64},
-      {"line ending added", sample + "\r\n", key, OpenStatus::kNotBase64},
       {"cut short", sample.substr(0, sample.size() - 4), key, OpenStatus::kNotWholeBlocks},
       {"three bytes", "Zm9v", key, OpenStatus::kNotWholeBlocks},
       {"key not PEM", sample, "no key here", OpenStatus::kKeyUnreadable},
       {"public half as key", sample, ReadDevelopmentPublicKey("builtin"),
+       OpenStatus::kKeyUnreadable},
+      // Only the headers matter: a reader that asked for the pass phrase would wait at a
+      // terminal instead of refusing.
+      {"encrypted key", sample,
+       "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\n"
+       "DEK-Info: AES-128-CBC,00112233445566778899AABBCCDDEEFF\n\n" +
+           std::string(64, 'A') + "\n-----END RSA PRIVATE KEY-----\n",
        OpenStatus::kKeyUnreadable},
       {"RSA-2048 key", sample, ReadFixture("keys/dev-rsa2048-private.pem"),
        OpenStatus::kKeyNotRsa1024},
@@ -89,6 +96,76 @@ TEST(Opener, ReportsEachKindOfBadInput) {
   }
 }
 
+// The program-run tests use this file as the one a machine's program writes.
+TEST(Opener, MachineFixtureIsWhatTheProgramWrites) {
+  EXPECT_EQ(ReadFixture("sealed/machine-document.sealed"),
+            SealText(BuildActivationDocument(MachineValues())));
+}
+
+// Editors and upload forms end files with line endings; nothing else is let through.
+TEST(Opener, IgnoresLineEndingsAtTheEndOnly) {
+  const std::string sample = ReadFixture("sealed/sample-document.sealed");
+  const std::string half = sample.substr(0, 428);
+  struct {
+    const char* what;
+    std::string text;
+    OpenStatus status;
+  } const cases[] = {
+      {"line feed", sample + "\n", OpenStatus::kOpened},
+      {"carriage return and line feed", sample + "\r\n", OpenStatus::kOpened},
+      {"several", sample + "\r\n\n\r\r\n", OpenStatus::kOpened},
+      {"only line endings", "\r\n\n", OpenStatus::kEmptyFile},
+      {"line ending first", "\n" + sample, OpenStatus::kNotBase64},
+      {"line broken inside", half + "\r\n" + sample.substr(half.size()), OpenStatus::kNotBase64},
+      {"blank at the end", sample + " ", OpenStatus::kNotBase64},
+      {"tab at the end", sample + "\t", OpenStatus::kNotBase64},
+      {"blank after the line ending", sample + "\n ", OpenStatus::kNotBase64},
+      {"zero byte at the end", sample + std::string(1, '\0'), OpenStatus::kNotBase64},
+      {"line ending before padding",
+       sample.substr(0, sample.size() - 1) + "\n=", OpenStatus::kNotBase64},
+  };
+  for (const auto& c : cases) {
+    OpenedDocument opened;
+    EXPECT_EQ(OpenSealedText(c.text, DevelopmentPrivateKey(), &opened), c.status) << c.what;
+    if (c.status == OpenStatus::kOpened) {
+      EXPECT_EQ(opened.document, ReadFixture("sealed/sample-document.json")) << c.what;
+    }
+  }
+}
+
+// Files at the limit are decoded; one byte more is refused before decoding, as a text and
+// as a file, whatever the content.
+TEST(Opener, RefusesFilesOverTheSizeLimit) {
+  const CScratchFolder folder;
+  const std::string zeros(kMaxSealedFileSize, 'A');  // Base64 of zero bytes: whole blocks
+  struct {
+    const char* what;
+    std::string content;
+    OpenStatus read;
+    OpenStatus open;
+  } const cases[] = {
+      {"at the limit", zeros, OpenStatus::kOpened, OpenStatus::kWrongKey},
+      {"one byte over", zeros + "A", OpenStatus::kTooLarge, OpenStatus::kTooLarge},
+      {"over by a line ending", zeros + "\n", OpenStatus::kTooLarge, OpenStatus::kTooLarge},
+      {"far over, no Base64", std::string(3 * kMaxSealedFileSize, '!'), OpenStatus::kTooLarge,
+       OpenStatus::kTooLarge},
+      {"largest the program writes, with a line ending",
+       SealText(JsonDocumentOfLength(58 * 128)) + "\r\n", OpenStatus::kOpened, OpenStatus::kOpened},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.Write("file", c.content);
+    std::string content = "left over";
+    EXPECT_EQ(ReadSealedFile(path, &content), c.read) << c.what;
+    EXPECT_EQ(content, c.read == OpenStatus::kOpened ? c.content : "") << c.what;
+    OpenedDocument opened;
+    EXPECT_EQ(OpenSealedText(c.content, DevelopmentPrivateKey(), &opened), c.open) << c.what;
+    EXPECT_EQ(
+        OpenSealedFile(path, QUORVIN_FIXTURES_DIR "/keys/dev-builtin-sealing-private.pem", &opened),
+        c.open)
+        << c.what;
+  }
+}
+
 TEST(Opener, DocumentWithoutDeviceInfoHasNone) {
   const KeySlot slot(ReadDevelopmentPublicKey("builtin"));
   char sealed[kSealedTextSize] = {};
@@ -98,6 +175,10 @@ TEST(Opener, DocumentWithoutDeviceInfoHasNone) {
             OpenStatus::kOpened);
   EXPECT_EQ(opened.document, "{\"deviceInfo\" : 5}\n");
   EXPECT_FALSE(opened.hasDeviceInfo);
+  // Looking for the member must not add it to a document that lacks it.
+  ASSERT_EQ(OpenSealedText(SealText("{\"a\" : 1}"), DevelopmentPrivateKey(), &opened),
+            OpenStatus::kOpened);
+  EXPECT_EQ(opened.root.getMemberNames(), std::vector<std::string>{"a"});
 }
 
 TEST(Opener, ReportsUnreadableFiles) {
@@ -107,6 +188,7 @@ TEST(Opener, ReportsUnreadableFiles) {
   const std::string missing = fixtures + "/sealed/no-such-file";
   OpenedDocument opened;
   EXPECT_EQ(OpenSealedFile(missing, key, &opened), OpenStatus::kFileUnreadable);
+  EXPECT_EQ(OpenSealedFile(fixtures + "/sealed", key, &opened), OpenStatus::kFileUnreadable);
   EXPECT_EQ(OpenSealedFile(sample, missing, &opened), OpenStatus::kKeyUnreadable);
   EXPECT_EQ(OpenSealedFile(sample, key, &opened), OpenStatus::kOpened);
 }

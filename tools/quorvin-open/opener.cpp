@@ -1,17 +1,12 @@
 #include "tools/quorvin-open/opener.h"
 
-#include <json/json.h>
-#include <mbedtls/ctr_drbg.h>
-#include <mbedtls/entropy.h>
-#include <mbedtls/pk.h>
-#include <mbedtls/rsa.h>
+#include <json/reader.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-constexpr std::size_t kBlockSize = 128;
 
 int Base64Value(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -22,72 +17,47 @@ int Base64Value(unsigned char c) {
   return -1;
 }
 
-// Owns the key container and the random generator that blinds the private-key operation.
-class CPrivateKey {
- public:
-  CPrivateKey() {
-    mbedtls_pk_init(&m_pk);
-    mbedtls_entropy_init(&m_entropy);
-    mbedtls_ctr_drbg_init(&m_drbg);
-  }
-  ~CPrivateKey() {
-    mbedtls_ctr_drbg_free(&m_drbg);
-    mbedtls_entropy_free(&m_entropy);
-    mbedtls_pk_free(&m_pk);
-  }
-  CPrivateKey(const CPrivateKey&) = delete;
-  CPrivateKey& operator=(const CPrivateKey&) = delete;
-
-  OpenStatus Load(const std::string& pem) {
-    // The PEM parser wants the terminating zero counted in the length.
-    if (mbedtls_pk_parse_key(&m_pk, reinterpret_cast<const unsigned char*>(pem.c_str()),
-                             pem.size() + 1, nullptr, 0) != 0) {
-      return OpenStatus::kKeyUnreadable;
-    }
-    if (mbedtls_pk_get_type(&m_pk) != MBEDTLS_PK_RSA || mbedtls_pk_get_bitlen(&m_pk) != 1024) {
-      return OpenStatus::kKeyNotRsa1024;
-    }
-    static const unsigned char kPersonal[] = "quorvin-open";
-    if (mbedtls_ctr_drbg_seed(&m_drbg, mbedtls_entropy_func, &m_entropy, kPersonal,
-                              sizeof kPersonal - 1) != 0) {
-      return OpenStatus::kKeyUnreadable;
-    }
-    return OpenStatus::kOpened;
-  }
-
-  bool OpenBlock(const unsigned char* in, unsigned char* out) {
-    return mbedtls_rsa_private(mbedtls_pk_rsa(m_pk), mbedtls_ctr_drbg_random, &m_drbg, in, out) ==
-           0;
-  }
-
- private:
-  mbedtls_pk_context m_pk;
-  mbedtls_entropy_context m_entropy;
-  mbedtls_ctr_drbg_context m_drbg;
-};
-
 // The plaintext is the document and then zero bytes up to the end of its last block; with a
 // wrong key the zeros are not where they belong, or what is left is not a JSON object.
 bool ExtractDocument(const std::string& plain, OpenedDocument* opened) {
   const std::size_t end = plain.find('\0');
   const std::size_t length = end == std::string::npos ? plain.size() : end;
-  if (length + kBlockSize <= plain.size()) return false;
+  if (length + kPrivateKeyBlockSize <= plain.size()) return false;
   if (plain.find_first_not_of('\0', length) != std::string::npos) return false;
 
-  Json::CharReaderBuilder builder;
-  builder["failIfExtra"] = true;
-  builder["collectComments"] = false;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  std::string errors;
-  if (!reader->parse(plain.data(), plain.data() + length, &root, &errors) || !root.isObject()) {
-    return false;
-  }
+  if (!ParseJsonObject(plain.data(), plain.data() + length, &root)) return false;
   opened->document.assign(plain, 0, length);
-  const Json::Value& info = root["deviceInfo"];
+  // Looked up through a const reference: the non-const operator[] would add the member.
+  const Json::Value& info = static_cast<const Json::Value&>(root)["deviceInfo"];
   opened->hasDeviceInfo = info.isString();
   if (opened->hasDeviceInfo) opened->deviceInfo = info.asString();
+  opened->root = std::move(root);
   return true;
+}
+
+// The faults a file has whatever the key: size, Base64, whole blocks.
+OpenStatus DecodeSealedText(const std::string& sealedText, std::string* sealed) {
+  if (sealedText.size() > kMaxSealedFileSize) return OpenStatus::kTooLarge;
+  // Editors and upload forms add line endings; they are no part of the Base64 text.
+  std::size_t length = sealedText.find_last_not_of("\r\n");
+  length = length == std::string::npos ? 0 : length + 1;
+  if (length == 0) return OpenStatus::kEmptyFile;
+  if (!DecodeBase64(sealedText.substr(0, length), sealed)) return OpenStatus::kNotBase64;
+  if (sealed->size() % kPrivateKeyBlockSize != 0) return OpenStatus::kNotWholeBlocks;
+  return OpenStatus::kOpened;
+}
+
+OpenStatus OpenDecoded(const std::string& sealed, CBlockOpener& opener, OpenedDocument* opened) {
+  std::string plain(sealed.size(), '\0');
+  for (std::size_t offset = 0; offset < sealed.size(); offset += kPrivateKeyBlockSize) {
+    // A block not below this key's modulus cannot come from its public half.
+    if (!opener.OpenBlock(reinterpret_cast<const unsigned char*>(sealed.data() + offset),
+                          reinterpret_cast<unsigned char*>(&plain[offset]))) {
+      return OpenStatus::kWrongKey;
+    }
+  }
+  return ExtractDocument(plain, opened) ? OpenStatus::kOpened : OpenStatus::kWrongKey;
 }
 
 }  // namespace
@@ -97,7 +67,8 @@ const char* DescribeOpenStatus(OpenStatus status) {
     case OpenStatus::kOpened:
       return "opened";
     case OpenStatus::kUsage:
-      return "usage: quorvin-open --key PRIVATE.pem [--device-info] FILE";
+      return "usage: quorvin-open --key PRIVATE.pem [--device-info | --check] FILE "
+             "(or --compare OLD NEW, or --json [--check] [--jobs N] FILE...)";
     case OpenStatus::kFileUnreadable:
       return "cannot read the sealed file";
     case OpenStatus::kEmptyFile:
@@ -116,6 +87,14 @@ const char* DescribeOpenStatus(OpenStatus status) {
       return "the document has no \"deviceInfo\" string";
     case OpenStatus::kOutputFailed:
       return "cannot write the output";
+    case OpenStatus::kCheckFailed:
+      return "the document is not one this program writes";
+    case OpenStatus::kDevicesDiffer:
+      return "the two files describe different devices";
+    case OpenStatus::kTooLarge:
+      return "the sealed file is over 16,384 bytes, more than any activation information file";
+    case OpenStatus::kSomeNotOpened:
+      return "not every file opened";
   }
   return "unknown failure";
 }
@@ -145,26 +124,42 @@ bool DecodeBase64(const std::string& text, std::string* bytes) {
   return true;
 }
 
+bool ParseJsonObject(const char* begin, const char* end, Json::Value* object) {
+  // Made once: its settings are a Json::Value of their own, costly next to a small document.
+  // newCharReader only reads them, so threads may share the builder.
+  static const Json::CharReaderBuilder builder = [] {
+    Json::CharReaderBuilder settings;
+    settings["failIfExtra"] = true;
+    settings["collectComments"] = false;
+    return settings;
+  }();
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value value;
+  std::string errors;
+  if (!reader->parse(begin, end, &value, &errors) || !value.isObject()) return false;
+  *object = std::move(value);
+  return true;
+}
+
+OpenStatus OpenSealedText(const std::string& sealedText, CBlockOpener& opener,
+                          OpenedDocument* opened) {
+  std::string sealed;
+  const OpenStatus decoded = DecodeSealedText(sealedText, &sealed);
+  if (decoded != OpenStatus::kOpened) return decoded;
+  return OpenDecoded(sealed, opener, opened);
+}
+
 OpenStatus OpenSealedText(const std::string& sealedText, const std::string& privateKeyPem,
                           OpenedDocument* opened) {
-  if (sealedText.empty()) return OpenStatus::kEmptyFile;
   std::string sealed;
-  if (!DecodeBase64(sealedText, &sealed)) return OpenStatus::kNotBase64;
-  if (sealed.size() % kBlockSize != 0) return OpenStatus::kNotWholeBlocks;
-
-  CPrivateKey key;
-  const OpenStatus loaded = key.Load(privateKeyPem);
+  const OpenStatus decoded = DecodeSealedText(sealedText, &sealed);
+  if (decoded != OpenStatus::kOpened) return decoded;
+  std::unique_ptr<CPrivateKey> key;
+  const OpenStatus loaded = LoadPrivateKey(privateKeyPem, &key);
   if (loaded != OpenStatus::kOpened) return loaded;
-
-  std::string plain(sealed.size(), '\0');
-  for (std::size_t offset = 0; offset < sealed.size(); offset += kBlockSize) {
-    // A block not below this key's modulus cannot come from its public half.
-    if (!key.OpenBlock(reinterpret_cast<const unsigned char*>(sealed.data() + offset),
-                       reinterpret_cast<unsigned char*>(&plain[offset]))) {
-      return OpenStatus::kWrongKey;
-    }
-  }
-  return ExtractDocument(plain, opened) ? OpenStatus::kOpened : OpenStatus::kWrongKey;
+  const std::unique_ptr<CBlockOpener> opener = key->NewBlockOpener();
+  if (opener == nullptr) return OpenStatus::kKeyUnreadable;
+  return OpenDecoded(sealed, *opener, opened);
 }
 
 bool ReadWholeFile(const std::string& path, std::string* content) {
@@ -179,10 +174,31 @@ bool ReadWholeFile(const std::string& path, std::string* content) {
   return ok;
 }
 
+OpenStatus ReadSealedFile(const std::string& path, std::string* content) {
+  content->clear();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return OpenStatus::kFileUnreadable;
+  // Straight into one buffer, no stdio buffer between; one byte past the limit tells a file
+  // at the limit from a longer one.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  const std::unique_ptr<char[]> buffer(new char[kMaxSealedFileSize + 1]);
+  std::size_t length = 0;
+  while (length <= kMaxSealedFileSize && !std::feof(file) && !std::ferror(file)) {
+    length += std::fread(buffer.get() + length, 1, kMaxSealedFileSize + 1 - length, file);
+  }
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  if (!ok) return OpenStatus::kFileUnreadable;
+  if (length > kMaxSealedFileSize) return OpenStatus::kTooLarge;
+  content->assign(buffer.get(), length);
+  return OpenStatus::kOpened;
+}
+
 OpenStatus OpenSealedFile(const std::string& sealedPath, const std::string& keyPath,
                           OpenedDocument* opened) {
   std::string sealedText;
-  if (!ReadWholeFile(sealedPath, &sealedText)) return OpenStatus::kFileUnreadable;
+  const OpenStatus read = ReadSealedFile(sealedPath, &sealedText);
+  if (read != OpenStatus::kOpened) return read;
   std::string pem;
   if (!ReadWholeFile(keyPath, &pem)) return OpenStatus::kKeyUnreadable;
   return OpenSealedText(sealedText, pem, opened);

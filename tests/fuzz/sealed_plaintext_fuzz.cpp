@@ -1,0 +1,56 @@
+// Arbitrary plaintext sealed as the program seals (the development public key), opened with
+// the private half, checked and compared: what was sealed opens to itself exactly when it
+// is a JSON object, and every opened document passes the shared checks.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "activation/sealing.h"
+#include "activation/sealing_keys.h"
+#include "reader_fuzz.h"
+
+namespace {
+
+const char* DevelopmentKeySlot() {
+  static const std::vector<char> slot = [] {
+    const std::string pem = ReadFuzzFile(QUORVIN_DEV_PUBLIC_KEY);
+    Check(pem.size() < kSealingKeySlotSize);
+    std::vector<char> bytes(kSealingKeySlotSize, '\0');
+    std::memcpy(bytes.data(), pem.data(), pem.size());
+    return bytes;
+  }();
+  return slot.data();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Sealing takes a C text: the document ends at its first zero byte.
+  const std::string document(reinterpret_cast<const char*>(data),
+                             strnlen(reinterpret_cast<const char*>(data), size));
+  std::vector<char> sealed(kSealedTextSize, '\0');
+  SealDocumentWithKey(DevelopmentKeySlot(), document.c_str(), sealed.data());
+  if (sealed[0] == '\0') {
+    // Refused: nothing to seal, too long, or a block not below N, which a 1024-bit
+    // modulus (top bit set) allows only for a block whose first byte has its top bit set.
+    bool highBlock = false;
+    for (std::size_t at = 0; at < document.size(); at += kSealBlockSize) {
+      highBlock |= static_cast<unsigned char>(document[at]) >= 0x80;
+    }
+    Check(document.empty() || document.size() > kMaxSealedBlocks * kSealBlockSize || highBlock);
+    return 0;
+  }
+  Check(std::strlen(sealed.data()) <= 9900);
+
+  OpenedDocument opened;
+  const OpenStatus status = OpenSealedText(sealed.data(), DevelopmentOpener(), &opened);
+  Json::Value object;
+  const bool isObject =
+      ParseJsonObject(document.data(), document.data() + document.size(), &object);
+  Check(status == (isObject ? OpenStatus::kOpened : OpenStatus::kWrongKey));
+  if (!isObject) return 0;
+  Check(opened.document == document && opened.root == object);
+  CheckOpenedDocument(opened);
+  return 0;
+}

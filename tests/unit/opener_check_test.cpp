@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <json/writer.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "activation/json_text.h"
+#include "opener_fixtures.h"
+#include "tools/quorvin-open/document_check.h"
+
+namespace {
+
+// The document of MachineValues() as a value, with the inner object beside it, so that a
+// case can change either and print them again in the program's own layout.
+struct EditableDocument {
+  Json::Value outer;
+  Json::Value inner;
+
+  EditableDocument() {
+    const std::string text = BuildActivationDocument(MachineValues());
+    EXPECT_TRUE(ParseJsonObject(text.data(), text.data() + text.size(), &outer));
+    const std::string info = outer["deviceInfo"].asString();
+    EXPECT_TRUE(ParseJsonObject(info.data(), info.data() + info.size(), &inner));
+  }
+  // A case that replaces the inner object by a non-object sets "deviceInfo" itself.
+  std::string Print() {
+    if (inner.isObject()) outer["deviceInfo"] = PrintStyledJson(inner);
+    return PrintStyledJson(outer);
+  }
+};
+
+std::string Edited(const std::function<void(Json::Value& outer, Json::Value& inner)>& edit) {
+  EditableDocument document;
+  edit(document.outer, document.inner);
+  return document.Print();
+}
+
+std::string Built(const std::function<void(ActivationDocumentValues& values)>& edit) {
+  ActivationDocumentValues values = MachineValues();
+  edit(values);
+  return BuildActivationDocument(values);
+}
+
+std::string Compact(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  return Json::writeString(builder, value);
+}
+
+std::vector<std::string> Findings(const std::string& document) {
+  std::vector<std::string> findings;
+  const bool passed = CheckActivationDocument(SealAndOpen(document), &findings);
+  EXPECT_EQ(passed, findings.empty());
+  return findings;
+}
+
+TEST(DocumentCheck, PassesWhatThisProgramWrites) {
+  for (const auto& values :
+       {MachineValues(), MachineValues("aa-bb-cc-dd-ee-ff", "AA-BB-CC-DD-EE-FF")}) {
+    EXPECT_EQ(Findings(BuildActivationDocument(values)), std::vector<std::string>())
+        << values.macAddress;
+  }
+  // Facts with control bytes and high bytes print and check like any others.
+  EXPECT_EQ(Findings(Built([](ActivationDocumentValues& v) {
+              v.cpuModel = "\x1b\x7f\xe6\xbf\x80\xff \"quoted\" \\";
+              v.diskInfo = "";
+            })),
+            std::vector<std::string>());
+}
+
+TEST(DocumentCheck, NamesTheMemberOfEachFinding) {
+  const std::string zeroInside = std::string("00-11-22-33-44-55") + '\0' + "more";
+  struct {
+    const char* what;
+    std::string document;
+    std::vector<std::string> findings;
+  } const cases[] = {
+      {"fingerprint of another address",
+       Built([](auto& v) { v.deviceFingerPrint = FingerprintOf("66-77-88-99-AA-BC"); }),
+       {"deviceFingerPrint: not the fingerprint of macAddress"}},
+      {"first fingerprint of the device address",
+       Built([](auto& v) { v.firstDeviceFinger = v.deviceFingerPrint; }),
+       {"firstDeviceFinger: not the fingerprint of firstMacAddress"}},
+      {"fingerprint in upper case",
+       Built([](auto& v) {
+         for (char& c : v.deviceFingerPrint) c = static_cast<char>(std::toupper(c));
+       }),
+       {"deviceFingerPrint: not the fingerprint of macAddress"}},
+      {"address one digit short, its own fingerprint",
+       Built([](auto& v) {
+         v.macAddress = "66-77-88-99-AA-B";
+         v.deviceFingerPrint = FingerprintOf(v.macAddress);
+       }),
+       {"macAddress: not a valid adapter address: \"66-77-88-99-AA-B\""}},
+      {"all-zero address, its own fingerprint",
+       Built([](auto& v) {
+         v.firstMacAddress = "00-00-00-00-00-00";
+         v.firstDeviceFinger = FingerprintOf(v.firstMacAddress);
+       }),
+       {"firstMacAddress: not a valid adapter address: \"00-00-00-00-00-00\""}},
+      {"address with a zero byte inside, its own fingerprint",
+       Built([&](auto& v) {
+         v.firstMacAddress = zeroInside;
+         v.firstDeviceFinger = FingerprintOf(zeroInside);
+       }),
+       {"firstMacAddress: not a valid adapter address: \"00-11-22-33-44-55\\u0000more\""}},
+      {"another version",
+       Built([](auto& v) { v.assistantVersion = "1.1"; }),
+       {"assistantVersion: \"1.1\", not \"1.0\""}},
+      {"outer member missing",
+       Edited([](auto& outer, auto&) { outer.removeMember("sdkType"); }),
+       {"sdkType: missing from the document"}},
+      {"device description missing",
+       Edited([](auto& outer, auto& inner) {
+         inner = Json::Value();
+         outer.removeMember("deviceInfo");
+       }),
+       {"deviceInfo: missing from the document"}},
+      {"inner member missing",
+       Edited([](auto&, auto& inner) { inner.removeMember("osVersion"); }),
+       {"osVersion: missing from deviceInfo"}},
+      {"address missing",
+       Edited([](auto&, auto& inner) { inner.removeMember("macAddress"); }),
+       {"macAddress: missing from deviceInfo"}},
+      {"outer member added",
+       Edited([](auto& outer, auto&) { outer["licence"] = "full"; }),
+       {"\"licence\": not a member of the document"}},
+      {"inner member added",
+       Edited([](auto&, auto& inner) { inner["gpuModel"] = "x"; }),
+       {"\"gpuModel\": not a member of deviceInfo"}},
+      {"outer member not a string",
+       Edited([](auto& outer, auto&) { outer["platform"] = 64; }),
+       {"platform: not a string"}},
+      {"version not a string",
+       Edited([](auto& outer, auto&) { outer["assistantVersion"] = 1.0; }),
+       {"assistantVersion: not a string"}},
+      {"inner member not a string",
+       Edited([](auto&, auto& inner) { inner["memoryInfo"] = Json::Value(Json::objectValue); }),
+       {"memoryInfo: not a string"}},
+      {"fingerprint not a string",
+       Edited([](auto& outer, auto&) { outer["deviceFingerPrint"] = Json::Value(); }),
+       {"deviceFingerPrint: not a string"}},
+      {"deviceInfo not an object's text",
+       Edited([](auto& outer, auto& inner) {
+         inner = Json::Value();
+         outer["deviceInfo"] = "[]";
+       }),
+       {"deviceInfo: not the text of a JSON object"}},
+      {"deviceInfo an object, not its text",
+       Edited([](auto& outer, auto& inner) {
+         inner = Json::Value();
+         outer["deviceInfo"] = Json::Value(Json::objectValue);
+       }),
+       {"deviceInfo: not a string"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Findings(c.document), c.findings) << c.what;
+  }
+}
+
+// The same values, every member in place and right, but not the bytes this program prints.
+TEST(DocumentCheck, CatchesTheSameValuesPrintedOtherwise) {
+  const std::string document = BuildActivationDocument(MachineValues());
+  const EditableDocument parts;
+  Json::Value compactInner = parts.outer;
+  compactInner["deviceInfo"] = Compact(parts.inner);
+  std::string reordered = document;
+  const std::string platform = "   \"platform\" : \"windows_x64\",\n";
+  const std::string sdkType = "   \"sdkType\" : \"Lumetra\"\n";
+  reordered.replace(reordered.find(platform), platform.size() + sdkType.size(),
+                    "   \"sdkType\" : \"Lumetra\",\n   \"platform\" : \"windows_x64\"\n");
+  std::string duplicated = document;
+  duplicated.insert(duplicated.find("   \"platform\""), "   \"platform\" : \"arm64\",\n");
+  std::string escaped = document;
+  escaped.replace(escaped.find("Lumetra"), 1, "\\u004C");
+  std::string lowerHex = Built([](auto& v) { v.osVersion = "Windows\x1b"; });
+  lowerHex.replace(lowerHex.find("\\\\u001B"), 7, "\\\\u001b");
+
+  const std::string outerFinding = "document: not printed as this program prints it";
+  const std::string innerFinding = "deviceInfo: not printed as this program prints it";
+  struct {
+    const char* what;
+    std::string document;
+    std::string finding;
+  } const cases[] = {
+      {"all on one line", Compact(parts.outer), outerFinding},
+      {"inner object on one line", PrintStyledJson(compactInner), innerFinding},
+      {"no line feed at the end", document.substr(0, document.size() - 1), outerFinding},
+      {"tab indent",
+       [&] {
+         std::string tabs = document;
+         tabs.replace(tabs.find("   "), 3, "\t");
+         return tabs;
+       }(),
+       outerFinding},
+      {"keys out of order", reordered, outerFinding},
+      {"a key twice, the last one kept", duplicated, outerFinding},
+      {"an escape this program never writes", escaped, outerFinding},
+      {"lower-case hex in the inner text", lowerHex, innerFinding},
+      {"a comment", "// edited\n" + document, outerFinding},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Findings(c.document), std::vector<std::string>{c.finding}) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+// Whether an opened document is one this program writes: its members, the address checks,
+// the fingerprints, and its bytes exactly as BuildActivationDocument prints its values.
+
+#include <string>
+#include <vector>
+
+#include "tools/quorvin-open/opener.h"
+
+// Appends one line per finding to findings ("MEMBER: what is wrong", no line ending) and
+// gives true when there is none.
+bool CheckActivationDocument(const OpenedDocument& opened, std::vector<std::string>* findings);

@@ -1,0 +1,64 @@
+#include "tools/quorvin-open/json_line.h"
+
+#include <json/writer.h>
+
+#include "activation/json_text.h"
+
+namespace {
+
+void Print(const Json::Value& value, std::string* text) {
+  switch (value.type()) {
+    case Json::stringValue: {
+      const char* begin = nullptr;
+      const char* end = nullptr;
+      value.getString(&begin, &end);
+      *text += QuoteJsonText(std::string(begin, end));
+      break;
+    }
+    case Json::objectValue: {
+      *text += '{';
+      const char* separator = "";
+      for (const std::string& key : value.getMemberNames()) {
+        *text += separator;
+        *text += QuoteJsonText(key);
+        *text += ':';
+        Print(value[key], text);
+        separator = ",";
+      }
+      *text += '}';
+      break;
+    }
+    case Json::arrayValue: {
+      *text += '[';
+      for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
+        if (i != 0) *text += ',';
+        Print(value[i], text);
+      }
+      *text += ']';
+      break;
+    }
+    case Json::intValue:
+      *text += Json::valueToString(value.asLargestInt());
+      break;
+    case Json::uintValue:
+      *text += Json::valueToString(value.asLargestUInt());
+      break;
+    case Json::realValue:
+      *text += Json::valueToString(value.asDouble());
+      break;
+    case Json::booleanValue:
+      *text += value.asBool() ? "true" : "false";
+      break;
+    case Json::nullValue:
+      *text += "null";
+      break;
+  }
+}
+
+}  // namespace
+
+std::string PrintJsonLine(const Json::Value& value) {
+  std::string text;
+  Print(value, &text);
+  return text;
+}

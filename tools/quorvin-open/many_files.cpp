@@ -1,0 +1,129 @@
+#include "tools/quorvin-open/many_files.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "activation/json_text.h"
+#include "tools/quorvin-open/document_check.h"
+#include "tools/quorvin-open/json_line.h"
+
+namespace {
+
+struct FileResult {
+  std::string line;
+  bool passed = false;
+  bool done = false;
+};
+
+// The results the workers fill and the writer takes, in the order of the paths.
+class CResultQueue {
+ public:
+  explicit CResultQueue(std::size_t count) : m_results(count) {}
+
+  void Put(std::size_t index, std::string line, bool passed) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_results[index].line = std::move(line);
+    m_results[index].passed = passed;
+    m_results[index].done = true;
+    m_ready.notify_all();
+  }
+
+  // Waits for the result at index and hands it over; the queue keeps nothing of it.
+  FileResult Take(std::size_t index) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_ready.wait(lock, [&] { return m_results[index].done; });
+    return std::move(m_results[index]);
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_ready;
+  std::vector<FileResult> m_results;
+};
+
+void OpenOne(const std::string& path, CBlockOpener& opener, bool check, CResultQueue* queue,
+             std::size_t index) {
+  std::string text;
+  OpenStatus status = ReadSealedFile(path, &text);
+  OpenedDocument opened;
+  if (status == OpenStatus::kOpened) status = OpenSealedText(text, opener, &opened);
+  std::vector<std::string> findings;
+  const bool opens = status == OpenStatus::kOpened;
+  if (opens && check && !CheckActivationDocument(opened, &findings)) {
+    status = OpenStatus::kCheckFailed;
+  }
+  queue->Put(index, FormatFileLine(path, status, opens ? &opened : nullptr, findings),
+             status == OpenStatus::kOpened);
+}
+
+}  // namespace
+
+std::string FormatFileLine(const std::string& path, OpenStatus status,
+                           const OpenedDocument* document,
+                           const std::vector<std::string>& findings) {
+  std::string line = "{\"file\":" + QuoteJsonText(path) +
+                     ",\"status\":" + std::to_string(static_cast<int>(status));
+  if (status != OpenStatus::kOpened) {
+    line += ",\"error\":";
+    line += QuoteJsonText(DescribeOpenStatus(status));
+  }
+  if (!findings.empty()) {
+    line += ",\"findings\":[";
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+      if (i != 0) line += ',';
+      line += QuoteJsonText(findings[i]);
+    }
+    line += ']';
+  }
+  if (document != nullptr) {
+    Json::Value shown = document->root;
+    Json::Value info;
+    if (document->hasDeviceInfo &&
+        ParseJsonObject(document->deviceInfo.data(),
+                        document->deviceInfo.data() + document->deviceInfo.size(), &info)) {
+      shown["deviceInfo"] = std::move(info);
+    }
+    line += ",\"document\":";
+    line += PrintJsonLine(shown);
+  }
+  line += '}';
+  return line;
+}
+
+OpenStatus OpenManyFiles(const std::vector<std::string>& paths, const CPrivateKey& key, bool check,
+                         unsigned jobs, const std::function<bool(const std::string&)>& writeLine) {
+  if (jobs == 0) jobs = 1;
+  if (jobs > paths.size()) jobs = static_cast<unsigned>(paths.size() > 0 ? paths.size() : 1);
+  std::vector<std::unique_ptr<CBlockOpener>> openers;
+  for (unsigned i = 0; i < jobs; ++i) {
+    openers.push_back(key.NewBlockOpener());
+    if (openers.back() == nullptr) return OpenStatus::kKeyUnreadable;
+  }
+
+  CResultQueue queue(paths.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (unsigned i = 0; i < jobs; ++i) {
+    workers.emplace_back([&, opener = openers[i].get()] {
+      for (std::size_t index; (index = next++) < paths.size();) {
+        OpenOne(paths[index], *opener, check, &queue, index);
+      }
+    });
+  }
+
+  bool allPassed = true;
+  bool written = true;
+  for (std::size_t index = 0; index < paths.size() && written; ++index) {
+    const FileResult result = queue.Take(index);
+    allPassed &= result.passed;
+    written = writeLine(result.line);
+  }
+  // After a failed write no file is started any more; those under way finish unread.
+  next = paths.size();
+  for (std::thread& worker : workers) worker.join();
+  if (!written) return OpenStatus::kOutputFailed;
+  return allPassed ? OpenStatus::kOpened : OpenStatus::kSomeNotOpened;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Opens many sealed files with one key on several threads, one JSON line per file in the
+// order given: "file", "status" (what the single-file command would exit with), "error"
+// (when the status is not 0), "findings" (--check, when it failed) and "document" (when it
+// opened: the outer members, with "deviceInfo" parsed into an object where its text is one).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/quorvin-open/opener.h"
+
+// The line for one file, without a line ending. document is null when it did not open.
+std::string FormatFileLine(const std::string& path, OpenStatus status,
+                           const OpenedDocument* document,
+                           const std::vector<std::string>& findings);
+
+// Opens every path with key on jobs threads (at least one, never more than the paths) and
+// hands writeLine each file's line in the order of paths, as soon as it and those before it
+// are done; with check, each opened document is checked as --check does. Gives kOpened when
+// every file opened (and passed), kSomeNotOpened when any did not, kKeyUnreadable when no
+// block opener could be made (nothing written) and kOutputFailed when writeLine gave false.
+OpenStatus OpenManyFiles(const std::vector<std::string>& paths, const CPrivateKey& key, bool check,
+                         unsigned jobs, const std::function<bool(const std::string&)>& writeLine);

@@ -1,0 +1,23 @@
+#pragma once
+// What quorvin-open's commands end in; the values are also its exit codes.
+
+enum class OpenStatus {
+  kOpened = 0,
+  kUsage = 1,
+  kFileUnreadable = 2,
+  kEmptyFile = 3,
+  kNotBase64 = 4,
+  kNotWholeBlocks = 5,
+  kKeyUnreadable = 6,
+  kKeyNotRsa1024 = 7,
+  kWrongKey = 8,
+  kNoDeviceInfo = 9,
+  kOutputFailed = 10,
+  kCheckFailed = 11,    // --check: opened, but not a document this program writes
+  kDevicesDiffer = 12,  // --compare: another device address or fingerprint
+  kTooLarge = 13,       // over kMaxSealedFileSize bytes, refused before decoding
+  kSomeNotOpened = 14,  // --json: at least one file did not open (or pass --check)
+};
+
+// A one-line description of status, without a line ending.
+const char* DescribeOpenStatus(OpenStatus status);
