@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-
 namespace {
 
 // Builds the 48 brand bytes from three 16-byte pieces given as (possibly shorter) texts

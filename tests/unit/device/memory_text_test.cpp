@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-
 namespace {
 
 constexpr std::uint64_t kGiB = 1ull << 30;
