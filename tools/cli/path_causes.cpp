@@ -25,6 +25,11 @@ std::wstring FolderOf(const std::wstring& path) {
   return last == std::wstring::npos ? path : path.substr(0, last);
 }
 
+// A drive's root folder as "X:\", any other folder as it is.
+std::wstring Shown(const std::wstring& folder) {
+  return folder.size() == 2 && folder[1] == L':' ? folder + L"\\" : folder;
+}
+
 std::wstring NameOf(const std::wstring& path) {
   const std::size_t last = path.rfind(L'\\');
   return last == std::wstring::npos ? path : path.substr(last + 1);
@@ -96,8 +101,7 @@ std::wstring FolderFailureCause(const std::wstring& typed, const std::wstring& s
     return Quoted(missing) + L" is a file, so no folder of that name can be made";
   }
   if (missing.size() <= RootLength(folder)) {
-    const std::wstring shown = missing.size() == 2 ? missing + L"\\" : missing;
-    return L"the drive or share " + Quoted(shown) + L" does not exist";
+    return L"the drive or share " + Quoted(Shown(missing)) + L" does not exist";
   }
   return L"the folder " + Quoted(missing) +
          L" could not be made (the first of the path that is missing)";
@@ -133,9 +137,9 @@ std::wstring WriteFailureCause(const std::wstring& typed, const std::wstring& se
   const std::wstring folder = FolderOf(seen);
   const std::uint64_t freeBytes = inspector.FreeBytes(folder);
   if (freeBytes < bytesNeeded) {
-    return L"the disk of " + Quoted(folder) + L" has " + Number(freeBytes) +
+    return L"the disk of " + Quoted(Shown(folder)) + L" has " + Number(freeBytes) +
            L" bytes free, the file needs " + Number(bytesNeeded);
   }
-  return L"the file could not be written, flushed or moved into place in " + Quoted(folder) +
+  return L"the file could not be written, flushed or moved into place in " + Quoted(Shown(folder)) +
          L" (no permission to make files there, or the disk refused)";
 }
