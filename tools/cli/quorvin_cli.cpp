@@ -127,7 +127,8 @@ int Generate(const std::wstring& argument) {
   const std::wstring seen = FromFileSystemNarrow(narrow.c_str());
   if (!typed.empty() && narrow.size() < kNarrowPathSize) {
     // Refused before anything runs, so that no folder of a path that cannot be written
-    // is made.
+    // is made. The longest name the write gives the file calls is its temporary file's,
+    // asked of the platform that names it.
     const std::string temporary = platform.TemporaryNameBeside(narrow);
     const std::wstring fault = PathLengthFault(seen, FromFileSystemNarrow(temporary.c_str()));
     if (!fault.empty()) {
@@ -151,6 +152,7 @@ int Generate(const std::wstring& argument) {
       WriteLine(STD_OUTPUT_HANDLE, FolderFailureCause(typed, seen, inspector));
       break;
     case GenerationOutcome::kWriteFailed:
+      // The largest sealed text: what a full disk would have had to take.
       WriteLine(STD_OUTPUT_HANDLE, WriteFailureCause(typed, seen, kSealedTextSize - 1, inspector));
       break;
     default:
