@@ -46,6 +46,10 @@ cmp "$WORK/show.json" "$WORK/decoded.json" ||
   fail "--show: differs from the sealed document: $(diff "$WORK/show.json" "$WORK/decoded.json")"
 grep -qF '\"macAddress\" : \"02-51-00-00-00-04\"' "$WORK/show.json" || fail "--show: not this machine's"
 
+# To a console (a pseudo-terminal here) the document is shown as text, as wide as it is.
+in_ns script -qec "wine '$CLI' --show" /dev/null >"$WORK/console" 2>&1
+grep -q '"sdkType" : "Lumetra"' "$WORK/console" || fail "--show on a console: $(cat -v "$WORK/console")"
+
 # Every help spelling prints the same usage on stdout.
 run_cli --help
 HELP=$OUT
