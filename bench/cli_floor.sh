@@ -56,5 +56,9 @@ echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores
 echo "runs: $runs each, alternating"
 echo "QuorvinCli.exe median: $cli_median us"
 echo "floor median:          $floor_median us"
-awk -v c="$cli_median" -v f="$floor_median" 'BEGIN { printf "ratio: %.3fx\n", c / f }'
+awk -v c="$cli_median" -v f="$floor_median" 'BEGIN { printf "ratio of the medians: %.3fx\n", c / f }'
+# Each round's two runs lie close in time: the median of their ratios is less swayed by
+# a load that comes and goes during the bench.
+paste "$WINEPREFIX/bench-cli.times" "$WINEPREFIX/bench-floor.times" | awk '{ print $1 / $2 }' |
+  median | awk '{ printf "median of the rounds'"'"' ratios: %.3fx\n", $1 }'
 rm -rf "$WINEPREFIX/drive_c/quorvin-bench" "$WINEPREFIX"/bench-*.times
