@@ -1,9 +1,10 @@
 // The floor of QuorvinCli.exe's cost: the platform calls one generation makes and nothing
 // else, for bench/cli_floor.sh to time side by side with the real program under wine.
 // Two readings of the adapter list by the two-call protocol, the version, the memory
-// status, CPUID, the sixteen drive opens and queries, a temporary file of a sealed text's
-// size written, flushed and moved into place, and the outcome line on stdout.
-// Usage: cli_floor.exe TARGET_PATH
+// status, CPUID, the sixteen drive opens and queries, a temporary file of BYTES bytes (the
+// size of the file QuorvinCli.exe writes on the same machine) written, flushed and moved
+// into place, and the outcome line on stdout.
+// Usage: cli_floor.exe TARGET_PATH BYTES
 // clang-format off
 #include <winsock2.h>
 #include <windows.h>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr std::size_t kSealedLength = 9900;  // a document of 58 blocks, in Base64
+constexpr std::size_t kLargestSealedText = 9996;  // 58 blocks in Base64
 
 void ReadAdapterList() {
   ULONG length = sizeof(IP_ADAPTER_INFO);
@@ -51,14 +52,14 @@ void QueryDrives() {
   }
 }
 
-bool WriteBeside(const char* target) {
+bool WriteBeside(const char* target, std::size_t size) {
   char temporary[MAX_PATH + 32];
   std::snprintf(temporary, sizeof temporary, "%s.~%lu-1.tmp", target, GetCurrentProcessId());
   std::FILE* file = std::fopen(temporary, "wb");
   if (file == nullptr) return false;
-  static char text[kSealedLength];
+  static char text[kLargestSealedText];
   std::memset(text, 'A', sizeof text);
-  bool written = std::fwrite(text, 1, sizeof text, file) == sizeof text;
+  bool written = std::fwrite(text, 1, size, file) == size;
   written = std::fflush(file) == 0 && written;
   written = FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) && written;
   written = std::fclose(file) == 0 && written;
@@ -69,7 +70,9 @@ bool WriteBeside(const char* target) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 64;
+  if (argc != 3) return 64;
+  const std::size_t size = std::strtoul(argv[2], nullptr, 10);
+  if (size > kLargestSealedText) return 64;
   ReadAdapterList();
   ReadAdapterList();
   OSVERSIONINFOW version = {};
@@ -83,7 +86,7 @@ int main(int argc, char** argv) {
   memory.dwLength = sizeof memory;
   GlobalMemoryStatusEx(&memory);
   QueryDrives();
-  const bool written = WriteBeside(argv[1]);
+  const bool written = WriteBeside(argv[1], size);
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   DWORD done = 0;

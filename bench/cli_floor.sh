@@ -11,7 +11,9 @@ floor=$root/build/windows/bench/quorvin_cli_floor.exe
 for program in "$cli" "$floor"; do
   [ -f "$program" ] || { echo "missing $program: build the windows preset first" >&2; exit 1; }
 done
-export QUORVIN_WINEPREFIX=${QUORVIN_WINEPREFIX:-$root/build/windows/wineprefix}
+# A prefix of its own (made once): the bench ends its wineserver, which would end the
+# programs of any wine test running in a shared one.
+export QUORVIN_WINEPREFIX=${QUORVIN_WINEPREFIX:-$root/build/windows/wineprefix-bench}
 . "$root/tests/wine/wine-env.sh"
 quorvin_prepare_prefix
 mkdir -p "$WINEPREFIX/drive_c/quorvin-bench"
@@ -31,10 +33,13 @@ time_run() {
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Warm-up: the first runs load the DLLs into the page cache and make the folder.
+# Warm-up: the first runs load the DLLs into the page cache and make the folder. The
+# floor writes as many bytes as the front-end's file holds.
+time_run "$cli" 'C:\quorvin-bench\cli.txt' >/dev/null
+bytes=$(stat -c %s "$WINEPREFIX/drive_c/quorvin-bench/cli.txt")
 for _ in 1 2 3; do
   time_run "$cli" 'C:\quorvin-bench\cli.txt' >/dev/null
-  time_run "$floor" 'C:\quorvin-bench\floor.txt' >/dev/null
+  time_run "$floor" 'C:\quorvin-bench\floor.txt' "$bytes" >/dev/null
 done
 
 : >"$WINEPREFIX/bench-cli.times"
@@ -43,9 +48,9 @@ for i in $(seq "$runs"); do
   # Alternating which goes first keeps a drift in the machine's load out of the ratio.
   if [ $((i % 2)) = 0 ]; then
     time_run "$cli" 'C:\quorvin-bench\cli.txt' >>"$WINEPREFIX/bench-cli.times"
-    time_run "$floor" 'C:\quorvin-bench\floor.txt' >>"$WINEPREFIX/bench-floor.times"
+    time_run "$floor" 'C:\quorvin-bench\floor.txt' "$bytes" >>"$WINEPREFIX/bench-floor.times"
   else
-    time_run "$floor" 'C:\quorvin-bench\floor.txt' >>"$WINEPREFIX/bench-floor.times"
+    time_run "$floor" 'C:\quorvin-bench\floor.txt' "$bytes" >>"$WINEPREFIX/bench-floor.times"
     time_run "$cli" 'C:\quorvin-bench\cli.txt' >>"$WINEPREFIX/bench-cli.times"
   fi
 done
@@ -53,7 +58,7 @@ cli_median=$(median <"$WINEPREFIX/bench-cli.times")
 floor_median=$(median <"$WINEPREFIX/bench-floor.times")
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores; $(wine --version)"
-echo "runs: $runs each, alternating"
+echo "runs: $runs each, alternating; the file: $bytes bytes"
 echo "QuorvinCli.exe median: $cli_median us"
 echo "floor median:          $floor_median us"
 awk -v c="$cli_median" -v f="$floor_median" 'BEGIN { printf "ratio of the medians: %.3fx\n", c / f }'

@@ -24,6 +24,7 @@ struct CliCommand {
 // other "/" begins a path.
 CliCommand ParseCommandLine(const std::vector<std::wstring>& arguments);
 
+// 0 for success, 2 to 7 for the other outcomes in the order of GenerationOutcome.
 int ExitCodeOf(GenerationOutcome outcome);
 
 // Lines end in "\r\n".
