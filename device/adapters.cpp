@@ -8,6 +8,9 @@
 namespace {
 
 enum Kind { kWired, kWireless, kBluetooth, kOther };
+static_assert(static_cast<int>(AdapterKind::kWired) == kWired &&
+                  static_cast<int>(AdapterKind::kOther) == kOther,
+              "the recorded kinds are the lists' indexes");
 
 // A plain, case-sensitive substring test that never reads past the description's end,
 // even when the record holds no zero byte.
