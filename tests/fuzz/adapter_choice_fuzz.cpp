@@ -1,5 +1,6 @@
 // Arbitrary adapter record lists through both address choices. The texts are allocated
-// at their exact size, so the sanitizers see any write outside them.
+// at their exact size, so the sanitizers see any write outside them. A recording chooser
+// must give the same answers and record verdicts that its walk can explain.
 //
 // Input, per record: flags, address length, eight address bytes, description length and
 // that many description bytes. Flags pick the type (Ethernet, wireless or the flags byte
@@ -8,10 +9,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "device/mac_address.h"
 #include "device/adapters.h"
+#include "device/mac_address.h"
 
 namespace {
 
@@ -72,6 +74,70 @@ bool IsUntouched(const std::vector<char>& text) {
   return true;
 }
 
+std::string AddressOf(const AdapterRecord& record) {
+  char text[kMacAddressTextSize];
+  FormatMacAddress(record.address, text);
+  return text;
+}
+
+// The decisions against the answers: one first record, the chosen record holds the device
+// address, every counted record was reached or passed over in the walk's order.
+void CheckDecisions(const std::vector<AdapterRecord>& records, const std::vector<char>& first,
+                    const std::vector<char>& device) {
+  std::vector<AdapterDecision> decisions;
+  CAdapterChooser chooser(&decisions);
+  for (const AdapterRecord& record : records) chooser.Add(record);
+  std::vector<char> recordedFirst(kMacAddressTextSize, 0);
+  std::vector<char> recordedDevice(kMacAddressTextSize, 0);
+  chooser.ChooseFirst(recordedFirst.data());
+  const bool hasDevice = chooser.ChooseDevice(recordedDevice.data());
+  Check(recordedFirst == first && recordedDevice == device);
+  Check(decisions.size() == records.size());
+
+  std::size_t firsts = 0;
+  std::size_t chosen = decisions.size();
+  for (std::size_t i = 0; i < decisions.size(); ++i) {
+    firsts += decisions[i].first;
+    if (decisions[i].device == DeviceVerdict::kChosen) {
+      Check(chosen == decisions.size());
+      chosen = i;
+    }
+  }
+  bool anySixByte = false;
+  for (const AdapterRecord& record : records) anySixByte |= record.addressLength == 6;
+  Check(firsts == (anySixByte ? 1u : 0u));
+  Check(hasDevice == (chosen < decisions.size()));
+  for (std::size_t i = 0; i < decisions.size(); ++i) {
+    const AdapterDecision& decision = decisions[i];
+    const bool sixBytes = records[i].addressLength == 6;
+    Check((decision.device == DeviceVerdict::kNotSixBytes) == !sixBytes);
+    Check(decision.device != DeviceVerdict::kNotWalked);
+    const bool counted = decision.kind != AdapterKind::kNotCounted;
+    Check(counted == (sixBytes && decision.device != DeviceVerdict::kListsFull));
+    if (decision.first) Check(AddressOf(records[i]) == std::string(first.data()));
+    switch (decision.device) {
+      case DeviceVerdict::kChosen:
+        Check(AddressOf(records[i]) == std::string(device.data()));
+        break;
+      case DeviceVerdict::kAllZero:
+        Check(!IsValidMacAddress(AddressOf(records[i]).c_str()));
+        // Walked before the chosen one: a kind no later than its kind.
+        if (hasDevice) Check(decision.kind <= decisions[chosen].kind);
+        break;
+      case DeviceVerdict::kPreferredChosen:
+        Check(hasDevice && decision.chosenPosition == chosen &&
+              decision.kind > decisions[chosen].kind);
+        break;
+      case DeviceVerdict::kEarlierChosen:
+        Check(hasDevice && decision.chosenPosition == chosen && chosen < i &&
+              decision.kind == decisions[chosen].kind);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -90,5 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(IsValidMacAddress(device.data()));
     Check(IsAddressOfSomeRecord(device, records, false));
   }
+  CheckDecisions(records, first, device);
   return 0;
 }

@@ -1,63 +1,42 @@
-// QuorvinCli.exe [PATH]: writes this machine's activation information file to PATH
-// (default C:\Vandrel\ActiveInfo.txt) and prints the one outcome message. The exit
-// code tells the outcome, so that provisioning scripts can act on it.
+// QuorvinCli.exe [PATH | --show | --adapters | --help]: writes this machine's activation
+// information file to PATH (default C:\Vandrel\ActiveInfo.txt) and prints the one outcome
+// message, shows the document unsealed, or lists the adapters and what the choice made of
+// them. The exit code tells the outcome, so that provisioning scripts can act on it. The
+// decisions are portable (front_end.h, adapter_report.h, path_causes.h); this file holds
+// the console and the file system's answers.
 #include <windows.h>
 
-#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "activation/outcome.h"
 #include "activation/pipeline.h"
+#include "activation/sealing.h"
 #include "activation/win32/code_page.h"
 #include "activation/win32/win32_platform.h"
+#include "device/win32/device_readers.h"
+#include "tools/cli/adapter_report.h"
+#include "tools/cli/front_end.h"
+#include "tools/cli/path_causes.h"
 
 namespace {
 
-constexpr int kExitBadArguments = 64;
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
 
-const wchar_t kUsage[] =
-    L"Usage: QuorvinCli.exe [PATH]\r\n"
-    L"       QuorvinCli.exe --help\r\n"
-    L"\r\n"
-    L"Writes this machine's activation information file to PATH\r\n"
-    L"(default C:\\Vandrel\\ActiveInfo.txt), creating its folders, and prints the\r\n"
-    L"outcome message. Exit codes:\r\n"
-    L"  0   the file was written\r\n"
-    L"  2   the path is empty\r\n"
-    L"  3   the path is longer than 1,023 bytes in the ANSI code page\r\n"
-    L"  4   no valid network adapter address (invalid device)\r\n"
-    L"  5   the document could not be sealed; nothing was written\r\n"
-    L"  6   the folder could not be created\r\n"
-    L"  7   the file could not be written; a previous file is left as it was\r\n"
-    L"  64  wrong command line\r\n";
-
-int ExitCodeOf(GenerationOutcome outcome) {
-  switch (outcome) {
-    case GenerationOutcome::kSuccess:
-      return 0;
-    case GenerationOutcome::kEmptyPath:
-      return 2;
-    case GenerationOutcome::kPathTooLong:
-      return 3;
-    case GenerationOutcome::kInvalidDevice:
-      return 4;
-    case GenerationOutcome::kSealFailed:
-      return 5;
-    case GenerationOutcome::kDirectoryFailed:
-      return 6;
-    case GenerationOutcome::kWriteFailed:
-      return 7;
-  }
-  return 1;
+void WriteBytes(HANDLE handle, const char* data, std::size_t size) {
+  DWORD done = 0;
+  WriteFile(handle, data, static_cast<DWORD>(size), &done, nullptr);
 }
 
 // UTF-16 to a console, UTF-8 to a pipe or file.
 void WriteText(DWORD stream, const std::wstring& text) {
   const HANDLE handle = GetStdHandle(stream);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-  DWORD mode = 0;
-  DWORD done = 0;
-  if (GetConsoleMode(handle, &mode)) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
+  if (IsConsole(handle)) {
+    DWORD done = 0;
     WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
     return;
   }
@@ -67,30 +46,176 @@ void WriteText(DWORD stream, const std::wstring& text) {
   if (size <= 0) return;
   std::string utf8(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), length, &utf8[0], size, nullptr, nullptr);
-  WriteFile(handle, utf8.data(), static_cast<DWORD>(utf8.size()), &done, nullptr);
+  WriteBytes(handle, utf8.data(), utf8.size());
 }
+
+void WriteLine(DWORD stream, const std::wstring& line) { WriteText(stream, line + L"\r\n"); }
 
 class CConsoleSink : public CMessageSink {
  public:
+  explicit CConsoleSink(DWORD stream) : m_stream(stream) {}
   void ShowMessage(GenerationOutcome, const char* utf8Text) override {
-    WriteText(STD_OUTPUT_HANDLE, FromUtf8(utf8Text) + L"\r\n");
+    WriteLine(m_stream, FromUtf8(utf8Text));
+  }
+
+ private:
+  DWORD m_stream;
+};
+
+void ReportInvalidDevice(DWORD stream) {
+  WriteLine(stream, FromUtf8(OutcomeMessage(GenerationOutcome::kInvalidDevice)));
+  WriteText(stream, kAdaptersPointer);
+}
+
+class CWin32PathInspector : public CPathInspector {
+ public:
+  Entry Look(const std::wstring& path) override {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Entry::kMissing;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Entry::kFolder;
+    return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? Entry::kReadOnlyFile : Entry::kFile;
+  }
+  std::wstring Unrepresentable(const std::wstring& text) override {
+    return CharactersOutsideFileSystemCodePage(text);
+  }
+  WriteAccess ProbeWrite(const std::wstring& path) override {
+    // The same open the pipeline's probe makes: write access, sharing everything.
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return WriteAccess::kAllowed;
+    }
+    switch (GetLastError()) {
+      case ERROR_SHARING_VIOLATION:
+      case ERROR_LOCK_VIOLATION:
+        return WriteAccess::kInUse;
+      case ERROR_ACCESS_DENIED:
+        return WriteAccess::kDenied;
+      default:
+        return WriteAccess::kAllowed;
+    }
+  }
+  std::uint64_t FreeBytes(const std::wstring& folder) override {
+    ULARGE_INTEGER available = {};
+    if (!GetDiskFreeSpaceExW((folder + L"\\").c_str(), &available, nullptr, nullptr)) {
+      return UINT64_MAX;
+    }
+    return available.QuadPart;
   }
 };
+
+// Relative to the current folder, "/" as "\"; the text as given when it cannot be made.
+std::wstring FullPathOf(const std::wstring& path) {
+  if (path.empty()) return path;
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return full;
+}
+
+int Generate(const std::wstring& argument) {
+  const std::wstring typed = FullPathOf(argument);
+  CWin32GenerationPlatform platform;
+  CConsoleSink sink(STD_OUTPUT_HANDLE);
+  // The names the pipeline will give the file calls: the narrow path read back.
+  const std::string narrow = ToFileSystemNarrow(typed);
+  const std::wstring seen = FromFileSystemNarrow(narrow.c_str());
+  if (!typed.empty() && narrow.size() < kNarrowPathSize) {
+    // Refused before anything runs, so that no folder of a path that cannot be written
+    // is made. The longest name the write gives the file calls is its temporary file's,
+    // asked of the platform that names it.
+    const std::string temporary = platform.TemporaryNameBeside(narrow);
+    const std::wstring fault = PathLengthFault(seen, FromFileSystemNarrow(temporary.c_str()));
+    if (!fault.empty()) {
+      sink.ShowMessage(GenerationOutcome::kWriteFailed,
+                       OutcomeMessage(GenerationOutcome::kWriteFailed));
+      WriteLine(STD_OUTPUT_HANDLE, fault);
+      return ExitCodeOf(GenerationOutcome::kWriteFailed);
+    }
+  }
+
+  const GenerationOutcome outcome = GenerateFromPathField(typed.c_str(), platform, sink);
+  CWin32PathInspector inspector;
+  switch (outcome) {
+    case GenerationOutcome::kSuccess:
+      WriteLine(STD_OUTPUT_HANDLE, seen);
+      break;
+    case GenerationOutcome::kInvalidDevice:
+      WriteText(STD_OUTPUT_HANDLE, kAdaptersPointer);
+      break;
+    case GenerationOutcome::kDirectoryFailed:
+      WriteLine(STD_OUTPUT_HANDLE, FolderFailureCause(typed, seen, inspector));
+      break;
+    case GenerationOutcome::kWriteFailed:
+      // The largest sealed text: what a full disk would have had to take.
+      WriteLine(STD_OUTPUT_HANDLE, WriteFailureCause(typed, seen, kSealedTextSize - 1, inspector));
+      break;
+    default:
+      break;
+  }
+  return ExitCodeOf(outcome);
+}
+
+// The document's bytes alone to a file or pipe; to a console, its text.
+int Show() {
+  CWin32GenerationPlatform platform;
+  std::string document;
+  if (!ComposeActivationDocument(platform, &document)) {
+    // On the error stream, so that a redirected output never holds anything but a document.
+    ReportInvalidDevice(STD_ERROR_HANDLE);
+    return kExitInvalidDevice;
+  }
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return 0;
+  if (IsConsole(output)) {
+    const std::wstring text = FromAnsiCodePage(document.data(), document.size());
+    DWORD done = 0;
+    WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+  } else {
+    WriteBytes(output, document.data(), document.size());
+  }
+  return 0;
+}
+
+int ListAdapters() {
+  std::vector<AdapterDecision> decisions;
+  CAdapterChooser chooser(&decisions);
+  const bool listRead = ReadAdapterList(chooser);
+  char first[kMacAddressTextSize] = {};
+  char device[kMacAddressTextSize] = {};
+  chooser.ChooseFirst(first);
+  chooser.ChooseDevice(device);
+  for (const std::wstring& line : FormatAdapterReport(decisions, listRead, FromAnsiCodePage)) {
+    WriteLine(STD_OUTPUT_HANDLE, line);
+  }
+  // The generation's own check, in its order.
+  const bool usable = IsValidMacAddress(device) && IsValidMacAddress(first);
+  return usable ? 0 : kExitInvalidDevice;
+}
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc == 2 && (std::wcscmp(argv[1], L"--help") == 0 || std::wcscmp(argv[1], L"/?") == 0)) {
-    WriteText(STD_OUTPUT_HANDLE, kUsage);
-    return 0;
+  const CliCommand command = ParseCommandLine(std::vector<std::wstring>(argv + 1, argv + argc));
+  switch (command.action) {
+    case CliAction::kHelp:
+      WriteText(STD_OUTPUT_HANDLE, kUsage);
+      return 0;
+    case CliAction::kWrong:
+      WriteLine(STD_ERROR_HANDLE, L"QuorvinCli.exe: " + command.fault);
+      WriteText(STD_ERROR_HANDLE, kUsage);
+      return kExitBadArguments;
+    case CliAction::kShow:
+      return Show();
+    case CliAction::kAdapters:
+      return ListAdapters();
+    case CliAction::kGenerate:
+      break;
   }
-  // An argument that looks like an option is refused rather than taken for a path.
-  if (argc > 2 || (argc == 2 && argv[1][0] == L'-' && argv[1][1] == L'-')) {
-    WriteText(STD_ERROR_HANDLE, kUsage);
-    return kExitBadArguments;
-  }
-  const wchar_t* path = argc == 2 ? argv[1] : L"C:\\Vandrel\\ActiveInfo.txt";
-  CWin32GenerationPlatform platform;
-  CConsoleSink sink;
-  return ExitCodeOf(GenerateFromPathField(path, platform, sink));
+  return Generate(command.path);
 }

@@ -6,21 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/unit/device/adapter_record_fixture.h"
 
-AdapterRecord Adapter(const char* description, std::uint32_t type, unsigned char last,
-                      std::uint32_t length = 6) {
-  AdapterRecord record = {};
-  std::strncpy(record.description, description, sizeof record.description);
-  record.type = type;
-  record.addressLength = length;
-  // A locally administered address whose last byte tells the adapters apart; 0 gives the
-  // all-zero address.
-  const unsigned char address[kAdapterAddressSize] = {
-      static_cast<unsigned char>(last ? 0x02 : 0), 0, 0, 0, 0, last, 0xEE, 0xEE};
-  std::memcpy(record.address, address, sizeof address);
-  return record;
-}
+namespace {
 
 std::string Address(unsigned char last) {
   char text[kMacAddressTextSize] = {};
@@ -157,6 +145,150 @@ TEST(AdapterChoice, FirstAndDeviceAddresses) {
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(device, c.device);
   }
+}
+
+// A recording chooser answers as the plain one does, and the records it marks as first
+// and chosen hold exactly those answers.
+TEST(AdapterChoice, RecordedDecisionsMatchTheAnswers) {
+  for (const ChoiceCase& c : ChoiceCases()) {
+    SCOPED_TRACE(c.name);
+    std::vector<AdapterDecision> decisions;
+    CAdapterChooser chooser(&decisions);
+    for (const AdapterRecord& record : c.adapters) chooser.Add(record);
+    char first[kMacAddressTextSize] = {};
+    char device[kMacAddressTextSize] = {};
+    chooser.ChooseFirst(first);
+    chooser.ChooseDevice(device);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(device, c.device);
+    ASSERT_EQ(decisions.size(), c.adapters.size());
+    std::string markedFirst, markedDevice;
+    for (const AdapterDecision& decision : decisions) {
+      char text[kMacAddressTextSize] = {};
+      FormatMacAddress(decision.record.address, text);
+      if (decision.first) markedFirst += text;
+      if (decision.device == DeviceVerdict::kChosen) markedDevice += text;
+    }
+    EXPECT_EQ(markedFirst, c.first);
+    EXPECT_EQ(markedDevice, c.device);
+  }
+}
+
+struct Decided {
+  AdapterKind kind;
+  AdapterKind ruleKind;
+  bool first;
+  DeviceVerdict verdict;
+  std::size_t chosen;  // position of the chosen record, for the two "never reached" verdicts
+};
+
+struct DecisionCase {
+  const char* name;
+  std::vector<AdapterRecord> adapters;
+  std::vector<Decided> decided;
+};
+
+std::vector<Decided> Repeat(const Decided& decided, int times) {
+  return std::vector<Decided>(times, decided);
+}
+
+std::vector<Decided> Join(std::vector<Decided> front, const std::vector<Decided>& back) {
+  front.insert(front.end(), back.begin(), back.end());
+  return front;
+}
+
+constexpr AdapterKind kWiredKind = AdapterKind::kWired;
+constexpr AdapterKind kWirelessKind = AdapterKind::kWireless;
+constexpr AdapterKind kOtherKind = AdapterKind::kOther;
+constexpr AdapterKind kUncounted = AdapterKind::kNotCounted;
+
+std::vector<DecisionCase> DecisionCases() {
+  const AdapterRecord zeroWired = Adapter("Realtek PCIe GbE", kEthernet, 0);
+  const AdapterRecord zeroVirtual = Adapter("Hyper-V Virtual Ethernet", kEthernet, 0);
+  const Decided firstZeroWired = {kWiredKind, kWiredKind, true, DeviceVerdict::kAllZero, 0};
+  const Decided zeroWiredWalked = {kWiredKind, kWiredKind, false, DeviceVerdict::kAllZero, 0};
+  const Decided zeroOtherWalked = {kOtherKind, kOtherKind, false, DeviceVerdict::kAllZero, 0};
+  return {
+      {"an all-zero wired adapter is walked, the wireless one chosen",
+       {zeroWired, Adapter("Intel Wi-Fi 6 AX201", kWireless, 0x05)},
+       {firstZeroWired, {kWirelessKind, kWirelessKind, false, DeviceVerdict::kChosen, 1}}},
+      // The all-zero virtual adapter is never reached, so its address is not its reason.
+      {"the walk goes kind by kind and stops at the first valid address",
+       {zeroVirtual, zeroWired, Adapter("Intel I219-V", kEthernet, 0x04),
+        Adapter("Intel Wi-Fi 6 AX201", kWireless, 0x03),
+        Adapter("Realtek PCIe GbE", kEthernet, 0x06)},
+       {{kOtherKind, kOtherKind, true, DeviceVerdict::kPreferredChosen, 2},
+        zeroWiredWalked,
+        {kWiredKind, kWiredKind, false, DeviceVerdict::kChosen, 2},
+        {kWirelessKind, kWirelessKind, false, DeviceVerdict::kPreferredChosen, 2},
+        {kWiredKind, kWiredKind, false, DeviceVerdict::kEarlierChosen, 2}}},
+      {"other lengths are counted by neither choice",
+       {Adapter("Realtek PCIe GbE", kEthernet, 0x1B, 8),
+        Adapter("Teredo Tunneling", kTunnel, 0x1C, 0),
+        Adapter("Intel Wi-Fi 6 AX201", kWireless, 0x1D)},
+       {{kUncounted, kUncounted, false, DeviceVerdict::kNotSixBytes, 0},
+        {kUncounted, kUncounted, false, DeviceVerdict::kNotSixBytes, 0},
+        {kWirelessKind, kWirelessKind, true, DeviceVerdict::kChosen, 2}}},
+      {"a wired adapter beyond a full wired list is counted as other",
+       Join(Repeat(zeroWired, 10), {Adapter("Intel I219-V", kEthernet, 0x17)}),
+       Join(Join({firstZeroWired}, Repeat(zeroWiredWalked, 9)),
+            {{kOtherKind, kWiredKind, false, DeviceVerdict::kChosen, 10}})},
+      {"beyond a full other list a record is not counted",
+       Join(Repeat(zeroVirtual, 10), {Adapter("VMware Virtual Ethernet", kEthernet, 0x1A)}),
+       Join(Join({{kOtherKind, kOtherKind, true, DeviceVerdict::kAllZero, 0}},
+                 Repeat(zeroOtherWalked, 9)),
+            {{kUncounted, kOtherKind, false, DeviceVerdict::kListsFull, 0}})},
+      {"a wired adapter finds both its list and the other list full",
+       Join(Join(Repeat(zeroVirtual, 10), Repeat(zeroWired, 10)),
+            {Adapter("Intel I219-V", kEthernet, 0x18)}),
+       Join(Join(Join({{kOtherKind, kOtherKind, true, DeviceVerdict::kAllZero, 0}},
+                      Repeat(zeroOtherWalked, 9)),
+                 Repeat(zeroWiredWalked, 10)),
+            {{kUncounted, kWiredKind, false, DeviceVerdict::kListsFull, 0}})},
+  };
+}
+
+TEST(AdapterChoice, RecordsWhyEachAdapterWasTakenOrPassedOver) {
+  for (const DecisionCase& c : DecisionCases()) {
+    SCOPED_TRACE(c.name);
+    std::vector<AdapterDecision> decisions;
+    CAdapterChooser chooser(&decisions);
+    for (const AdapterRecord& record : c.adapters) chooser.Add(record);
+    char text[kMacAddressTextSize] = {};
+    chooser.ChooseDevice(text);
+    ASSERT_EQ(decisions.size(), c.decided.size());
+    for (std::size_t i = 0; i < decisions.size(); ++i) {
+      SCOPED_TRACE("record " + std::to_string(i));
+      const Decided& want = c.decided[i];
+      EXPECT_EQ(decisions[i].kind, want.kind);
+      EXPECT_EQ(decisions[i].ruleKind, want.ruleKind);
+      EXPECT_EQ(decisions[i].first, want.first);
+      EXPECT_EQ(decisions[i].device, want.verdict);
+      const bool reached = want.verdict == DeviceVerdict::kChosen ||
+                           want.verdict == DeviceVerdict::kPreferredChosen ||
+                           want.verdict == DeviceVerdict::kEarlierChosen;
+      if (reached) {
+        EXPECT_EQ(decisions[i].chosenPosition, want.chosen);
+      }
+    }
+  }
+}
+
+// Before the device choice runs a counted record is undecided; a list that held entries
+// before keeps them, and positions are indexes into the whole list.
+TEST(AdapterChoice, DecisionsAppendAfterWhatTheListHeld) {
+  std::vector<AdapterDecision> decisions(2);
+  CAdapterChooser chooser(&decisions);
+  chooser.Add(Adapter("Realtek PCIe GbE", kEthernet, 0));
+  chooser.Add(Adapter("Intel I219-V", kEthernet, 0x04));
+  ASSERT_EQ(decisions.size(), 4u);
+  EXPECT_EQ(decisions[3].device, DeviceVerdict::kNotWalked);
+  char text[kMacAddressTextSize] = {};
+  EXPECT_TRUE(chooser.ChooseDevice(text));
+  EXPECT_EQ(decisions[2].device, DeviceVerdict::kAllZero);
+  EXPECT_EQ(decisions[3].device, DeviceVerdict::kChosen);
+  EXPECT_EQ(decisions[3].chosenPosition, 3u);
+  EXPECT_FALSE(decisions[0].first);
 }
 
 TEST(AdapterChoice, NoAnswerLeavesTheTextUntouched) {

@@ -27,8 +27,10 @@ stamp=$(mktemp)
 only_new_files=
 coproc DRIVER { wine "$driver" "$scenario" --shots "${args[@]}" 2>&1; }
 driver_pid=$DRIVER_PID
-exec 3>&"${DRIVER[1]}"
-while IFS= read -r line <&"${DRIVER[0]}"; do
+# Copies of the coprocess's pipes: bash unsets DRIVER as soon as the driver ends, which a
+# quick scenario does while its last lines are still to be read.
+exec 3>&"${DRIVER[1]}" 4<&"${DRIVER[0]}"
+while IFS= read -r line <&4; do
   line=${line%$'\r'}
   case $line in
     "SHOT "*)

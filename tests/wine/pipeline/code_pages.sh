@@ -14,6 +14,13 @@ for locale in zh_CN en_US; do
     { echo "FAIL: localedef $locale"; exit 1; }
 done
 
+# expect_first CASE EXIT_CODE MESSAGE : the exit code and the outcome message, the first
+# line of what the last run printed (the lines after it are the front-end's own).
+expect_first() {
+  [ "$RC" = "$2" ] || fail "$1: exit code $RC, expected $2 (stderr: $ERR)"
+  [ "${OUT%%$'\n'*}" = "$3" ] || fail "$1: printed '$OUT', expected '$3' first"
+}
+
 start_namespace eth0 02:12:34:56:78:9a eth1 02:12:34:56:78:9b
 ROOT=$DRIVE_C/quorvin-cp
 
@@ -27,9 +34,9 @@ check_locale() {
   wineserver -w
 
   run_cli 'C:\quorvin-cp\激活\ActiveInfo.txt'
-  expect "$name: Chinese directory" 0 "$MSG_SUCCESS"
+  expect_first "$name: Chinese directory" 0 "$MSG_SUCCESS"
   run_cli 'C:\quorvin-cp\Vandrel\résumé.txt'
-  expect "$name: accented file name" 0 "$MSG_SUCCESS"
+  expect_first "$name: accented file name" 0 "$MSG_SUCCESS"
   for file in "激活/ActiveInfo.txt" "Vandrel/résumé.txt"; do
     if [ -f "$ROOT/$file" ]; then
       # Opened from a plain name, so that only the writing is under test.
@@ -45,15 +52,15 @@ check_locale() {
 
   # Thai is in neither code page: its default character "?" is no file name's.
   run_cli 'C:\quorvin-cp\กขค\ActiveInfo.txt'
-  expect "$name: outside the code page in the directory part" 6 "$MSG_FOLDER"
+  expect_first "$name: outside the code page in the directory part" 6 "$MSG_FOLDER"
   run_cli 'C:\quorvin-cp\激活\กขค.txt'
-  expect "$name: outside the code page in the file name" 7 "$MSG_WRITE"
+  expect_first "$name: outside the code page in the file name" 7 "$MSG_WRITE"
   [ "$(ls -A "$ROOT/激活")" = ActiveInfo.txt ] ||
     fail "$name: $ROOT/激活 holds $(ls -A "$ROOT/激活" | tr '\n' ' ')"
 
   # 514 characters, but 1,025 bytes in code page 936.
   run_cli 'C:\'"$(printf '激%.0s' $(seq 511))"
-  expect "$name: over 1,023 bytes in code page 936" 3 "$MSG_TOO_LONG"
+  expect_first "$name: over 1,023 bytes in code page 936" 3 "$MSG_TOO_LONG"
   rm -rf "$ROOT" "$DRIVE_C/quorvin-cp-open.txt"
 }
 

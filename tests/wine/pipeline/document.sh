@@ -13,7 +13,7 @@ in_ns wine "$EXPECTED_DOCUMENT" 02-AA-BB-CC-DD-01 02-66-77-88-99-CC "$TOTAL_BYTE
 
 rm -rf "$DRIVE_C/Vandrel"
 run_cli
-expect "default path" 0 "$MSG_SUCCESS"
+expect "default path" 0 "$MSG_SUCCESS" 'C:\Vandrel\ActiveInfo.txt'
 [ -d "$DRIVE_C/Vandrel" ] || fail "default path: C:\\Vandrel not created"
 decode 'C:\Vandrel\ActiveInfo.txt' "$WORK/decoded.json" || fail "default path: file does not decode"
 cmp "$WORK/expected.json" "$WORK/decoded.json" ||
@@ -27,7 +27,7 @@ fi
 
 printf 'an older activation file, longer than nothing' >"$DRIVE_C/Vandrel/ActiveInfo.txt"
 run_cli 'C:\Vandrel\ActiveInfo.txt'
-expect "existing file" 0 "$MSG_SUCCESS"
+expect "existing file" 0 "$MSG_SUCCESS" 'C:\Vandrel\ActiveInfo.txt'
 decode 'C:\Vandrel\ActiveInfo.txt' "$WORK/decoded.json" &&
   cmp -s "$WORK/expected.json" "$WORK/decoded.json" || fail "existing file: not replaced"
 expect_no_temporary "existing file" "$DRIVE_C/Vandrel"
@@ -43,7 +43,7 @@ done
 for i in $(seq 16); do
   wait "${pids[$((i - 1))]}"
   rc=$?
-  message=$(tr -d '\r' <"$WORK/race-$i")
+  message=$(head -n 1 "$WORK/race-$i" | tr -d '\r')
   [ "$rc" = 0 ] && [ "$message" = "$MSG_SUCCESS" ] ||
     fail "sixteen writers: run $i ended with $rc, printed '$message'"
 done

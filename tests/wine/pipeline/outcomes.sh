@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The outcomes of QuorvinCli.exe that the file system decides, each with what it leaves
-# behind: empty path, bare file name, trailing backslash, characters outside the code
-# page, a full disk, a read-only or locked target and a path over 1,023 bytes.
+# behind and the cause line the front-end adds: empty path, bare file name, trailing
+# backslash, characters outside the code page, a full disk, a read-only or locked target
+# and a path over 1,023 bytes.
 export LANG=C.UTF-8  # code page 1252: Chinese characters become "?"
 . "$(dirname "$0")/pipeline-env.sh"
 
@@ -25,24 +26,27 @@ run_cli --bogus
 expect "unknown option" 64 ""
 [ -z "$(ls -A "$ROOT")" ] || fail "command line: $ROOT holds $(ls -A "$ROOT")"
 
+# A bare file name lands in the current folder, which wine shows on drive Z:.
 run_cli 'ActiveInfo.txt'
-expect "bare file name" 6 "$MSG_FOLDER"
-[ ! -e "$WORK/ActiveInfo.txt" ] || fail "bare file name: a file was written"
+expect "bare file name" 0 "$MSG_SUCCESS" "Z:$(tr / '\\' <<<"$WORK")\\ActiveInfo.txt"
+[ -s "$WORK/ActiveInfo.txt" ] || fail "bare file name: no file in the current folder"
 
 run_cli 'C:\quorvin-pipe\a\b\'
-expect "trailing backslash" 7 "$MSG_WRITE"
+expect "trailing backslash" 7 "$MSG_WRITE" '"C:\quorvin-pipe\a\b\" names a folder, not a file'
 [ -d "$ROOT/a/b" ] || fail "trailing backslash: folders not created"
 [ -z "$(ls -A "$ROOT/a/b")" ] || fail "trailing backslash: left $(ls -A "$ROOT/a/b")"
 
 run_cli 'C:\quorvin-pipe\a\b'
-expect "path naming a folder" 7 "$MSG_WRITE"
+expect "path naming a folder" 7 "$MSG_WRITE" '"C:\quorvin-pipe\a\b" is a folder'
 [ -d "$ROOT/a/b" ] && [ "$(ls -A "$ROOT/a")" = b ] ||
   fail "path naming a folder: $ROOT/a holds $(ls -A "$ROOT/a")"
 
 run_cli 'C:\quorvin-pipe\测试\ActiveInfo.txt'
-expect "outside the code page in the folder" 6 "$MSG_FOLDER"
+expect "outside the code page in the folder" 6 "$MSG_FOLDER" \
+  "the folder's path holds characters the ANSI code page cannot represent: \"测试\""
 run_cli 'C:\quorvin-pipe\c\测试.txt'
-expect "outside the code page in the file name" 7 "$MSG_WRITE"
+expect "outside the code page in the file name" 7 "$MSG_WRITE" \
+  "the file's name holds characters the ANSI code page cannot represent: \"测试\""
 [ -d "$ROOT/c" ] || fail "outside the code page in the file name: folder not created"
 [ -z "$(ls -A "$ROOT/c")" ] || fail "outside the code page in the file name: left $(ls -A "$ROOT/c")"
 [ "$(ls -A "$ROOT" | sort | tr '\n' ' ')" = "a c " ] ||
@@ -52,7 +56,8 @@ mkdir -p "$ROOT/ro"
 printf 'read-only previous' >"$ROOT/ro/ActiveInfo.txt"
 chmod 444 "$ROOT/ro/ActiveInfo.txt"
 run_cli 'C:\quorvin-pipe\ro\ActiveInfo.txt'
-expect "read-only target" 7 "$MSG_WRITE"
+expect "read-only target" 7 "$MSG_WRITE" \
+  '"C:\quorvin-pipe\ro\ActiveInfo.txt" is a read-only file'
 [ "$(cat "$ROOT/ro/ActiveInfo.txt")" = "read-only previous" ] || fail "read-only target: changed"
 expect_no_temporary "read-only target" "$ROOT/ro"
 
@@ -67,7 +72,8 @@ grep -q held "$WORK/hold-out" || fail "locked target: the holder did not open th
 run_cli 'C:\quorvin-pipe\locked\ActiveInfo.txt'
 exec 3>&-
 wait
-expect "locked target" 7 "$MSG_WRITE"
+expect "locked target" 7 "$MSG_WRITE" \
+  'another program has "C:\quorvin-pipe\locked\ActiveInfo.txt" open'
 [ "$(cat "$ROOT/locked/ActiveInfo.txt")" = "locked previous" ] || fail "locked target: changed"
 expect_no_temporary "locked target" "$ROOT/locked"
 
@@ -84,11 +90,12 @@ ln -sfn "$FULL" "$WINEPREFIX/dosdevices/q:"
 in_ns wineserver -k
 wineserver -w
 run_cli 'Q:\ActiveInfo.txt'
-expect "empty drive" 0 "$MSG_SUCCESS"
+expect "empty drive" 0 "$MSG_SUCCESS" 'Q:\ActiveInfo.txt'
 cp "$FULL/ActiveInfo.txt" "$WORK/previous"
 dd if=/dev/zero of="$FULL/filler" bs=4k 2>/dev/null
 run_cli 'Q:\ActiveInfo.txt'
-expect "full disk" 7 "$MSG_WRITE"
+[ "$RC" = 7 ] && [[ $OUT =~ ^"$MSG_WRITE"$'\n''the disk of "Q:\" has '[0-9]+' bytes free, the file needs 9999'$ ]] ||
+  fail "full disk: exit code $RC, printed '$OUT'"
 cmp -s "$FULL/ActiveInfo.txt" "$WORK/previous" || fail "full disk: previous file changed"
 expect_no_temporary "full disk" "$FULL"
 

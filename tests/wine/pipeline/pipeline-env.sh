@@ -52,17 +52,23 @@ fail() {
   FAILURES=$((FAILURES + 1))
 }
 
-# run_cli ARG... : runs QuorvinCli.exe in the namespace; leaves RC and OUT (stdout).
+# run_cli ARG... : runs QuorvinCli.exe in the namespace; leaves RC, OUT (stdout) and ERR
+# (stderr), without carriage returns.
 run_cli() {
   in_ns wine "$CLI" "$@" >"$WORK/out" 2>"$WORK/err"
   RC=$?
   OUT=$(tr -d '\r' <"$WORK/out")
+  ERR=$(tr -d '\r' <"$WORK/err")
 }
 
-# expect CASE EXIT_CODE MESSAGE : the outcome of the last run_cli.
+# expect CASE EXIT_CODE MESSAGE [LINE]... : the outcome of the last run_cli: its exit code
+# and all it printed, the message and the lines the front-end adds after it.
 expect() {
-  [ "$RC" = "$2" ] || fail "$1: exit code $RC, expected $2 (stderr: $(cat "$WORK/err"))"
-  [ "$OUT" = "$3" ] || fail "$1: printed '$OUT', expected '$3'"
+  local name=$1 code=$2 printed
+  shift 2
+  printed=$(printf '%s\n' "$@")
+  [ "$RC" = "$code" ] || fail "$name: exit code $RC, expected $code (stderr: $ERR)"
+  [ "$OUT" = "$printed" ] || fail "$name: printed '$OUT', expected '$printed'"
 }
 
 # decode WINDOWS_PATH OUTPUT : the document sealed in the file, via the key holder's reader.
@@ -92,3 +98,4 @@ MSG_TOO_LONG="文件保存路径过长！"
 MSG_INVALID_DEVICE="非法设备，唯一标识符不合法！"
 MSG_FOLDER="文件目录创建失败！"
 MSG_WRITE="文件保存路径无效或无读写权限！"
+POINTER="QuorvinCli.exe --adapters lists the adapters it saw and why none was usable."

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Times QuorvinCli.exe end to end under wine beside its floor (bench/cli_floor.cpp: the
+# same platform calls and nothing else), alternating the two in one run, and prints both
+# medians of wall time and their ratio. Warm prefix, one persistent wineserver.
+# Usage: bench/cli_floor.sh [RUNS] (default 41), after cmake --build --preset windows.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-41}
+cli=$root/build/windows/tools/cli/QuorvinCli.exe
+floor=$root/build/windows/bench/quorvin_cli_floor.exe
+for program in "$cli" "$floor"; do
+  [ -f "$program" ] || { echo "missing $program: build the windows preset first" >&2; exit 1; }
+done
+# A prefix of its own (made once): the bench ends its wineserver, which would end the
+# programs of any wine test running in a shared one.
+export QUORVIN_WINEPREFIX=${QUORVIN_WINEPREFIX:-$root/build/windows/wineprefix-bench}
+. "$root/tests/wine/wine-env.sh"
+quorvin_prepare_prefix
+mkdir -p "$WINEPREFIX/drive_c/quorvin-bench"
+
+wineserver -k 2>/dev/null || true
+wineserver -w
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+# One run's wall time in microseconds; a run that fails stops the bench.
+time_run() {
+  local start end
+  start=$(date +%s%N)
+  wine "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Warm-up: the first runs load the DLLs into the page cache and make the folder. The
+# floor writes as many bytes as the front-end's file holds.
+time_run "$cli" 'C:\quorvin-bench\cli.txt' >/dev/null
+bytes=$(stat -c %s "$WINEPREFIX/drive_c/quorvin-bench/cli.txt")
+for _ in 1 2 3; do
+  time_run "$cli" 'C:\quorvin-bench\cli.txt' >/dev/null
+  time_run "$floor" 'C:\quorvin-bench\floor.txt' "$bytes" >/dev/null
+done
+
+: >"$WINEPREFIX/bench-cli.times"
+: >"$WINEPREFIX/bench-floor.times"
+for i in $(seq "$runs"); do
+  # Alternating which goes first keeps a drift in the machine's load out of the ratio.
+  if [ $((i % 2)) = 0 ]; then
+    time_run "$cli" 'C:\quorvin-bench\cli.txt' >>"$WINEPREFIX/bench-cli.times"
+    time_run "$floor" 'C:\quorvin-bench\floor.txt' "$bytes" >>"$WINEPREFIX/bench-floor.times"
+  else
+    time_run "$floor" 'C:\quorvin-bench\floor.txt' "$bytes" >>"$WINEPREFIX/bench-floor.times"
+    time_run "$cli" 'C:\quorvin-bench\cli.txt' >>"$WINEPREFIX/bench-cli.times"
+  fi
+done
+cli_median=$(median <"$WINEPREFIX/bench-cli.times")
+floor_median=$(median <"$WINEPREFIX/bench-floor.times")
+echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores; $(wine --version)"
+echo "runs: $runs each, alternating; the file: $bytes bytes"
+echo "QuorvinCli.exe median: $cli_median us"
+echo "floor median:          $floor_median us"
+awk -v c="$cli_median" -v f="$floor_median" 'BEGIN { printf "ratio of the medians: %.3fx\n", c / f }'
+# Each round's two runs lie close in time: the median of their ratios is less swayed by
+# a load that comes and goes during the bench.
+paste "$WINEPREFIX/bench-cli.times" "$WINEPREFIX/bench-floor.times" | awk '{ print $1 / $2 }' |
+  median | awk '{ printf "median of the rounds'"'"' ratios: %.3fx\n", $1 }'
+rm -rf "$WINEPREFIX/drive_c/quorvin-bench" "$WINEPREFIX"/bench-*.times

@@ -1,0 +1,127 @@
+#include "tools/cli/path_causes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Entry = CPathInspector::Entry;
+using WriteAccess = CPathInspector::WriteAccess;
+
+// A file system of a few entries; "é" is outside its code page, like Chinese text in 1252.
+class CFakeInspector : public CPathInspector {
+ public:
+  CFakeInspector() {
+    m_entries = {{L"C:\\", Entry::kFolder},          {L"C:\\a", Entry::kFolder},
+                 {L"C:\\a\\file", Entry::kFile},     {L"C:\\a\\ro.txt", Entry::kReadOnlyFile},
+                 {L"C:\\a\\held.txt", Entry::kFile}, {L"C:\\a\\denied.txt", Entry::kFile},
+                 {L"\\\\srv\\share", Entry::kFolder}};
+  }
+  Entry Look(const std::wstring& path) override {
+    const auto found = m_entries.find(path);
+    return found == m_entries.end() ? Entry::kMissing : found->second;
+  }
+  std::wstring Unrepresentable(const std::wstring& text) override {
+    std::wstring lacking;
+    for (const wchar_t c : text) {
+      if (c == L'\u00E9' && lacking.find(c) == std::wstring::npos) lacking += c;
+    }
+    return lacking;
+  }
+  WriteAccess ProbeWrite(const std::wstring& path) override {
+    if (path == L"C:\\a\\held.txt") return WriteAccess::kInUse;
+    if (path == L"C:\\a\\denied.txt") return WriteAccess::kDenied;
+    return WriteAccess::kAllowed;
+  }
+  std::uint64_t FreeBytes(const std::wstring& folder) override {
+    return folder == L"C:\\a" ? m_freeBytes : UINT64_MAX;
+  }
+
+  std::map<std::wstring, Entry> m_entries;
+  std::uint64_t m_freeBytes = UINT64_MAX;
+};
+
+// The code page turns "é" into "?", as the pipeline's names then hold it.
+std::wstring Seen(std::wstring typed) {
+  for (wchar_t& c : typed) {
+    if (c == L'\u00E9') c = L'?';
+  }
+  return typed;
+}
+
+struct CauseCase {
+  std::wstring typed;
+  std::wstring cause;
+};
+
+TEST(FolderFailureCause, NamesWhatStoodInTheWay) {
+  const std::vector<CauseCase> cases = {
+      {L"C:\\a\\caf\u00E9\\x\\act.txt",
+       L"the folder's path holds characters the ANSI code page cannot represent: \"\u00E9\""},
+      {L"C:\\a\\b|c\\act.txt",
+       L"the folder's path holds characters no file or folder name may have: \"|\""},
+      {L"C:\\a\\file\\sub\\act.txt",
+       L"\"C:\\a\\file\" is a file, so no folder of that name can be made"},
+      {L"C:\\a\\b\\c\\act.txt",
+       L"the folder \"C:\\a\\b\" could not be made (the first of the path that is missing)"},
+      {L"Q:\\b\\act.txt", L"the drive or share \"Q:\\\" does not exist"},
+      {L"\\\\srv\\gone\\b\\act.txt", L"the drive or share \"\\\\srv\\gone\" does not exist"},
+      {L"\\\\srv\\share\\b\\act.txt",
+       L"the folder \"\\\\srv\\share\\b\" could not be made (the first of the path that is "
+       L"missing)"},
+      {L"C:\\a\\act.txt", L"the folders of the path could not be made"},
+  };
+  for (const CauseCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.typed));
+    CFakeInspector inspector;
+    EXPECT_EQ(FolderFailureCause(c.typed, Seen(c.typed), inspector), c.cause);
+  }
+}
+
+TEST(WriteFailureCause, NamesWhatStoodInTheWay) {
+  const std::vector<CauseCase> cases = {
+      {L"C:\\a\\caf\u00E9.txt",
+       L"the file's name holds characters the ANSI code page cannot represent: \"\u00E9\""},
+      {L"C:\\a\\b<c>.txt",
+       L"the file's name holds characters no file or folder name may have: \"<>\""},
+      {L"C:\\a\\", L"\"C:\\a\\\" names a folder, not a file"},
+      {L"C:\\a", L"\"C:\\a\" is a folder"},
+      {L"C:\\a\\ro.txt", L"\"C:\\a\\ro.txt\" is a read-only file"},
+      {L"C:\\a\\held.txt", L"another program has \"C:\\a\\held.txt\" open"},
+      {L"C:\\a\\denied.txt", L"no permission to write \"C:\\a\\denied.txt\""},
+      {L"C:\\a\\new.txt",
+       L"the file could not be written, flushed or moved into place in \"C:\\a\" (no "
+       L"permission to make files there, or the disk refused)"},
+  };
+  for (const CauseCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.typed));
+    CFakeInspector inspector;
+    EXPECT_EQ(WriteFailureCause(c.typed, Seen(c.typed), 9999, inspector), c.cause);
+  }
+}
+
+TEST(WriteFailureCause, AFullDisk) {
+  CFakeInspector inspector;
+  inspector.m_freeBytes = 4096;
+  EXPECT_EQ(WriteFailureCause(L"C:\\a\\new.txt", L"C:\\a\\new.txt", 9999, inspector),
+            L"the disk of \"C:\\a\" has 4096 bytes free, the file needs 9999");
+  inspector.m_freeBytes = 9999;
+  EXPECT_NE(WriteFailureCause(L"C:\\a\\new.txt", L"C:\\a\\new.txt", 9999, inspector)
+                .find(L"could not be written"),
+            std::wstring::npos);
+}
+
+TEST(PathLengthFault, TheTemporaryNameCountsToo) {
+  const std::wstring fits(kFileCallPathLimit, L'a');
+  const std::wstring over(kFileCallPathLimit + 1, L'a');
+  EXPECT_EQ(PathLengthFault(fits.substr(10), fits), L"");
+  EXPECT_EQ(PathLengthFault(fits.substr(9), over),
+            L"the path is 250 characters long, the temporary file written beside it 260; the "
+            L"file calls allow 259");
+  EXPECT_NE(PathLengthFault(over, over), L"");
+}
+
+}  // namespace
