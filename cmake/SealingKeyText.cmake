@@ -307,7 +307,7 @@ function(quorvin_normalise_sealing_key PATH OUT_TEXT OUT_FINGERPRINT OUT_ERROR)
     set(_label "${CMAKE_MATCH_1}")
     set(_body "${CMAKE_MATCH_2}")
     set(_end_label "${CMAKE_MATCH_3}")
-    if(_label MATCHES "PRIVATE KEY")
+    if(_label MATCHES "PRIVATE[ ]KEY")  # any private-key block: PKCS#8, RSA, EC, encrypted
       set(${OUT_ERROR} "holds a private key (a BEGIN ${_label} block); a public key is wanted (never a private one); write it with: openssl rsa -in private.pem -pubout -out public.pem" PARENT_SCOPE)
       return()
     elseif(_label STREQUAL "RSA PUBLIC KEY")
