@@ -90,8 +90,8 @@ bool ComposeActivationDocument(CGenerationPlatform& platform, std::string* docum
   char deviceAddress[kMacAddressTextSize] = {};
   platform.ReadFirstMacAddress(firstAddress);
   platform.ReadDeviceMacAddress(deviceAddress);
-  // The device address is tested first; one answer whichever fails.
-  if (!IsValidMacAddress(deviceAddress) || !IsValidMacAddress(firstAddress)) return false;
+  // One answer whichever fails.
+  if (!AreValidMacAddresses(deviceAddress, firstAddress)) return false;
 
   ActivationDocumentValues values;
   values.macAddress = deviceAddress;

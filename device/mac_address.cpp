@@ -38,3 +38,7 @@ bool IsValidMacAddress(const char* text) {
   }
   return groups == kMacAddressGroups;
 }
+
+bool AreValidMacAddresses(const char* deviceAddress, const char* firstAddress) {
+  return IsValidMacAddress(deviceAddress) && IsValidMacAddress(firstAddress);
+}

@@ -193,9 +193,7 @@ int ListAdapters() {
   for (const std::wstring& line : FormatAdapterReport(decisions, listRead, FromAnsiCodePage)) {
     WriteLine(STD_OUTPUT_HANDLE, line);
   }
-  // The generation's own check, in its order.
-  const bool usable = IsValidMacAddress(device) && IsValidMacAddress(first);
-  return usable ? 0 : kExitInvalidDevice;
+  return AreValidMacAddresses(device, first) ? 0 : kExitInvalidDevice;
 }
 
 }  // namespace
