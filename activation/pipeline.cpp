@@ -4,12 +4,7 @@
 
 #include "activation/document.h"
 #include "activation/fingerprint.h"
-#include "activation/sealing.h"
-#include "device/cpu_model.h"
-#include "device/disk_text.h"
-#include "device/mac_address.h"
-#include "device/memory_text.h"
-#include "device/os_version.h"
+#include "activation/path_parts.h"
 
 namespace {
 
@@ -28,68 +23,73 @@ std::string FingerprintOf(const char* address) {
 
 class CActivationFileLock {
  public:
-  explicit CActivationFileLock(CGenerationPlatform& platform) : m_platform(platform) {
-    m_platform.LockActivationFile();
+  explicit CActivationFileLock(CActivationFileStore& store) : m_store(store) {
+    m_store.LockActivationFile();
   }
-  ~CActivationFileLock() { m_platform.UnlockActivationFile(); }
+  ~CActivationFileLock() { m_store.UnlockActivationFile(); }
   CActivationFileLock(const CActivationFileLock&) = delete;
   CActivationFileLock& operator=(const CActivationFileLock&) = delete;
 
  private:
-  CGenerationPlatform& m_platform;
+  CActivationFileStore& m_store;
 };
 
 }  // namespace
 
-GenerationOutcome GenerateFromPathField(const wchar_t* fieldText, CGenerationPlatform& platform,
-                                        CMessageSink& sink) {
+GenerationOutcome GenerateFromPathField(const wchar_t* fieldText, CDeviceFacts& facts,
+                                        CDocumentSealer& sealer, CActivationFileStore& store,
+                                        CMessageSink& sink, FileCallNames* names) {
   // Only the exactly empty text is refused; blanks are a path like any other.
   if (fieldText == nullptr || fieldText[0] == L'\0') {
     return Report(GenerationOutcome::kEmptyPath, sink);
   }
-  const std::string narrow = platform.PathToNarrow(fieldText);
+  const std::string narrow = store.PathToNarrow(fieldText);
   if (narrow.size() >= kNarrowPathSize) return Report(GenerationOutcome::kPathTooLong, sink);
 
   char narrowPath[kNarrowPathSize] = {};
   std::memcpy(narrowPath, narrow.c_str(), narrow.size() + 1);
-  return GenerateActivationFile(narrowPath, platform, sink);
+  return GenerateActivationFile(narrowPath, facts, sealer, store, sink, names);
 }
 
-GenerationOutcome GenerateActivationFile(const char* narrowPath, CGenerationPlatform& platform,
-                                         CMessageSink& sink) {
+GenerationOutcome GenerateActivationFile(const char* narrowPath, CDeviceFacts& facts,
+                                         CDocumentSealer& sealer, CActivationFileStore& store,
+                                         CMessageSink& sink, FileCallNames* names) {
   if (!FitsNarrowPath(narrowPath)) return Report(GenerationOutcome::kPathTooLong, sink);
 
   std::string document;
-  if (!ComposeActivationDocument(platform, &document)) {
+  if (!ComposeActivationDocument(facts, &document)) {
     return Report(GenerationOutcome::kInvalidDevice, sink);
   }
 
-  std::string sealedText(kSealedTextSize, '\0');
-  platform.Seal(document.c_str(), &sealedText[0]);
+  char sealedText[kSealedTextSize] = {};
+  sealer.Seal(document.c_str(), sealedText);
   // An empty text means nothing was sealed; writing it would replace a good file
   // with an empty one and call that success.
   if (sealedText[0] == '\0') return Report(GenerationOutcome::kSealFailed, sink);
 
-  // The directories are made by the same name the file is opened by: the narrow path
-  // read back in the file system's own code page.
-  const std::wstring widePath = platform.PathToWide(narrowPath);
-  const std::size_t lastBackslash = widePath.rfind(L'\\');
-  const std::wstring directory =
-      lastBackslash == std::wstring::npos ? std::wstring() : widePath.substr(0, lastBackslash + 1);
-  if (CreateDirectoryTree(directory, platform) == 0) {
+  // The directories are made, and the names measured, as the file system will see them:
+  // the narrow path read back in its own code page.
+  const std::wstring widePath = store.PathToWide(narrowPath);
+  const std::string temporary = store.TemporaryNameBeside(narrowPath);
+  const std::size_t temporaryLength = store.PathToWide(temporary.c_str()).size();
+  const bool tooLong = widePath.size() > kFileCallNameLimit || temporaryLength > kFileCallNameLimit;
+  if (names != nullptr) *names = {widePath, temporaryLength, tooLong};
+  // Refused before any directory is made: a path that cannot be written leaves nothing.
+  if (tooLong) return Report(GenerationOutcome::kWriteFailed, sink);
+  if (!CreateDirectoryTree(FolderPart(widePath), store)) {
     return Report(GenerationOutcome::kDirectoryFailed, sink);
   }
-  if (WriteActivationFile(sealedText.c_str(), narrowPath, platform) == 0) {
+  if (!WriteActivationFile(sealedText, narrowPath, store)) {
     return Report(GenerationOutcome::kWriteFailed, sink);
   }
   return Report(GenerationOutcome::kSuccess, sink);
 }
 
-bool ComposeActivationDocument(CGenerationPlatform& platform, std::string* document) {
+bool ComposeActivationDocument(CDeviceFacts& facts, std::string* document) {
   char firstAddress[kMacAddressTextSize] = {};
   char deviceAddress[kMacAddressTextSize] = {};
-  platform.ReadFirstMacAddress(firstAddress);
-  platform.ReadDeviceMacAddress(deviceAddress);
+  facts.ReadFirstMacAddress(firstAddress);
+  facts.ReadDeviceMacAddress(deviceAddress);
   // One answer whichever fails.
   if (!AreValidMacAddresses(deviceAddress, firstAddress)) return false;
 
@@ -103,10 +103,10 @@ bool ComposeActivationDocument(CGenerationPlatform& platform, std::string* docum
   char cpuModel[kCpuModelTextSize] = {};
   char memory[kMemoryTextSize] = {};
   char disk[kDiskTextSize] = {};
-  platform.ReadOsVersionText(osVersion);
-  platform.ReadCpuModelText(cpuModel);
-  platform.ReadMemoryText(memory);
-  platform.ReadDiskText(disk);
+  facts.ReadOsVersionText(osVersion);
+  facts.ReadCpuModelText(cpuModel);
+  facts.ReadMemoryText(memory);
+  facts.ReadDiskText(disk);
   values.osVersion = osVersion;
   values.cpuModel = cpuModel;
   values.memoryInfo = memory;
@@ -116,34 +116,36 @@ bool ComposeActivationDocument(CGenerationPlatform& platform, std::string* docum
   return true;
 }
 
-int CreateDirectoryTree(std::wstring path, CGenerationPlatform& platform) {
-  if (path.size() < 2) return 0;
+bool CreateDirectoryTree(std::wstring path, CActivationFileStore& store) {
+  if (path.size() < 2) return false;
   if (path.back() == L'\\') path.pop_back();
   // What is left of "C:\" or a short relative name is never created.
-  if (path.size() <= 3) return platform.IsExistingDirectory(path) ? 1 : 0;
-  if (platform.IsExistingDirectory(path)) return 1;
+  if (path.size() <= 3) return store.IsExistingDirectory(path);
+  if (store.IsExistingDirectory(path)) return true;
 
   const std::size_t lastBackslash = path.rfind(L'\\');
-  if (lastBackslash == std::wstring::npos || lastBackslash == 0) return 0;
-  if (CreateDirectoryTree(path.substr(0, lastBackslash), platform) == 0) return 0;
-  return platform.MakeDirectory(path) ? 1 : 0;
+  if (lastBackslash == std::wstring::npos || lastBackslash == 0) return false;
+  if (!CreateDirectoryTree(path.substr(0, lastBackslash), store)) return false;
+  // Another writer may have made it since it was asked for; a file in its place still fails.
+  return store.MakeDirectory(path) || store.IsExistingDirectory(path);
 }
 
-int WriteActivationFile(const char* sealedText, const char* narrowPath,
-                        CGenerationPlatform& platform) {
+bool WriteActivationFile(const char* sealedText, const char* narrowPath,
+                         CActivationFileStore& store) {
   // Held across the probe as well: another writer's replace in between would make the
   // target look locked.
-  const CActivationFileLock hold(platform);
+  const CActivationFileLock hold(store);
   const std::string target(narrowPath);
   // Refused before anything is written, as opening the target itself would be.
-  if (!platform.CanReplaceFile(target)) return 0;
+  if (!store.CanReplaceFile(target)) return false;
 
-  const std::string temporary = platform.TemporaryNameBeside(target);
-  if (!platform.OpenNewFile(temporary)) return 0;
-  bool written = platform.Write(sealedText, std::strlen(sealedText));
-  written = platform.Flush() && written;
-  written = platform.Close() && written;  // closed on every path
-  if (written && platform.MoveReplacing(temporary, target)) return 1;
-  platform.RemoveFile(temporary);
-  return 0;
+  const std::string temporary = store.TemporaryNameBeside(target);
+  std::unique_ptr<CActivationFile> file = store.OpenNewFile(temporary);
+  if (file == nullptr) return false;
+  bool written = file->Write(sealedText, std::strlen(sealedText));
+  written = file->Flush() && written;
+  written = file->Close() && written;  // closed on every path
+  if (written && store.MoveReplacing(temporary, target)) return true;
+  store.RemoveFile(temporary);
+  return false;
 }

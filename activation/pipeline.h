@@ -1,41 +1,62 @@
 // The generation pipeline: from the path field's text to the activation file on disk and
-// exactly one outcome message. Every platform call goes through CGenerationPlatform, in
-// this order: the two addresses, the four device facts, the sealing, the path's code
-// page, the directories, then the file under the activation file lock.
+// exactly one outcome message. It asks its three seams in this order: the path's narrow
+// form (the file store), the two addresses and the four device facts (the device facts),
+// the sealing (the sealer), then of the file store again the path read back and its
+// temporary file's name, the directories, and the file under the activation file lock.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include "activation/device_facts.h"
+#include "activation/file_store.h"
 #include "activation/outcome.h"
-#include "activation/platform.h"
+#include "activation/sealer.h"
 
 constexpr std::size_t kNarrowPathSize = 1024;  // 1,023 bytes of path and the terminator
+// What both front-ends offer when the user names no path.
+constexpr wchar_t kDefaultActivationPath[] = L"C:\\Vandrel\\ActiveInfo.txt";
+// The characters the file calls take in one name: MAX_PATH less the terminator.
+constexpr std::size_t kFileCallNameLimit = 259;
+
+// The names a generation gives the file calls, for a front-end that explains its outcome.
+struct FileCallNames {
+  std::wstring path;                // the narrow path read back: the file as the calls see it
+  std::size_t temporaryLength = 0;  // the temporary file's name beside it, in characters
+  bool tooLong = false;             // one of the two is over kFileCallNameLimit characters
+};
 
 // The generate button's part: refuses an exactly empty field text, makes the narrow path
 // (refused when over 1,023 bytes) and runs GenerateActivationFile. Shows one message
 // through sink and returns its outcome.
-GenerationOutcome GenerateFromPathField(const wchar_t* fieldText, CGenerationPlatform& platform,
-                                        CMessageSink& sink);
+GenerationOutcome GenerateFromPathField(const wchar_t* fieldText, CDeviceFacts& facts,
+                                        CDocumentSealer& sealer, CActivationFileStore& store,
+                                        CMessageSink& sink,
+                                        FileCallNames* names = nullptr);
 
 // The pipeline proper for a narrow path; a path over 1,023 bytes is refused before
-// anything runs. Shows one message through sink and returns its outcome.
-GenerationOutcome GenerateActivationFile(const char* narrowPath, CGenerationPlatform& platform,
-                                         CMessageSink& sink);
+// anything runs. A path whose write would give the file calls a name over
+// kFileCallNameLimit characters ends in kWriteFailed before any directory is made. Once
+// the document is sealed, the names are written to names when it is given. Shows one
+// message through sink and returns its outcome.
+GenerationOutcome GenerateActivationFile(const char* narrowPath, CDeviceFacts& facts,
+                                         CDocumentSealer& sealer, CActivationFileStore& store,
+                                         CMessageSink& sink,
+                                         FileCallNames* names = nullptr);
 
 // The document as the pipeline would seal it: reads both addresses, and only when both
 // pass the address check the four device facts. False, document untouched, when an
 // address fails; nothing is sealed or written either way.
-bool ComposeActivationDocument(CGenerationPlatform& platform, std::string* document);
+bool ComposeActivationDocument(CDeviceFacts& facts, std::string* document);
 
-// 1 when path names an existing directory on return (there before or made now, outermost
-// first), 0 otherwise. Paths of 3 characters or fewer are only tested, never made;
-// directories made before a later step fails stay.
-int CreateDirectoryTree(std::wstring path, CGenerationPlatform& platform);
+// True when path names an existing directory on return (there before, made now outermost
+// first, or made meanwhile by another writer). Paths of 3 characters or fewer are only
+// tested, never made; directories made before a later step fails stay.
+bool CreateDirectoryTree(std::wstring path, CActivationFileStore& store);
 
-// 1 when narrowPath holds exactly sealedText (no terminator, nothing added), 0 when the
-// target may not be replaced or any open, write, flush, close or replace failed; then no
-// temporary file is left and the target is untouched. Holds the activation file lock
+// True when narrowPath holds exactly sealedText (no terminator, nothing added); false when
+// the target may not be replaced or any open, write, flush, close or replace failed; then
+// no temporary file is left and the target is untouched. Holds the activation file lock
 // from before the target is probed until after the replace.
-int WriteActivationFile(const char* sealedText, const char* narrowPath,
-                        CGenerationPlatform& platform);
+bool WriteActivationFile(const char* sealedText, const char* narrowPath,
+                         CActivationFileStore& store);

@@ -2,9 +2,10 @@
 
 #include <shlobj.h>
 
-#include "activation/win32/code_page.h"
 #include "activation/pipeline.h"
-#include "activation/win32/win32_platform.h"
+#include "activation/win32/ui_text.h"
+#include "activation/win32/win32_device_facts.h"
+#include "activation/win32/win32_file_store.h"
 #include "app/about_dlg.h"
 #include "app/quorvin_app.h"
 #include "res/resource.h"
@@ -78,7 +79,7 @@ void CQuorvinDlg::InitControls() {
   SetDlgItemText(IDC_STATIC_NOTE1, L"1.激活信息文件是设备授权的唯一凭证，用于生成离线授权文件；");
   SetDlgItemText(IDC_STATIC_NOTE2, L"2.在开发者中心上传激活信息文件生成SDK激活所需的授权文件；");
   SetDlgItemText(IDC_STATIC, L"文件路径（默认文件名）");
-  SetDlgItemText(IDC_EDIT_PATH, L"C:\\Vandrel\\ActiveInfo.txt");
+  SetDlgItemText(IDC_EDIT_PATH, kDefaultActivationPath);
 }
 
 void CQuorvinDlg::OnSysCommand(UINT nID, LPARAM lParam) {
@@ -110,9 +111,11 @@ HCURSOR CQuorvinDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
 void CQuorvinDlg::OnGenerateClicked() {
   UpdateData(TRUE);
-  CWin32GenerationPlatform platform;
+  CWin32DeviceFacts facts;
+  CBuiltInKeySealer sealer;
+  CWin32FileStore store;
   CWindowMessageSink sink(*this);
-  GenerateFromPathField(m_strFilePath, platform, sink);
+  GenerateFromPathField(m_strFilePath, facts, sealer, store, sink);
 }
 
 HBRUSH CQuorvinDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {

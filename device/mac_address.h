@@ -8,7 +8,7 @@
 constexpr std::size_t kMacAddressTextSize = 18;
 
 // True when text (zero-terminated, or null) is six groups of two hexadecimal digits of either
-// case joined by "-", 17 characters in all, and not "00-00-00-00-00-00". Never changes text.
+// case joined by "-", 17 characters in all, and not "00-00-00-00-00-00".
 bool IsValidMacAddress(const char* text);
 
 // The generation's test of its two addresses: the device address first and, only when it

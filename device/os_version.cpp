@@ -13,7 +13,7 @@ struct OsName {
 
 // The names and their pairs are the document's vocabulary, capitals included; they are
 // not the marketing names of every pair (6.0 and 5.2 read as shown on purpose).
-// "windows 10" for 6.2 holds only while the program's manifest (res/quorvin.manifest)
+// "windows 10" for 6.2 holds only while the program's manifest (made from res/quorvin.manifest.in)
 // has no supportedOS entry: Windows 8 and later then all answer 6.2, while with one
 // Windows 10 answers 10.0, a pair this table does not name.
 constexpr OsName kOsNames[] = {

@@ -15,7 +15,3 @@ std::wstring FromFileSystemNarrow(const char* narrow);
 // The characters of wide (a surrogate pair as one) that the same code page cannot
 // represent, each once, in their first order; an invalid lone surrogate counts as one.
 std::wstring CharactersOutsideFileSystemCodePage(const std::wstring& wide);
-// Bytes in the ANSI code page (CP_ACP) as UTF-16; empty when they do not convert.
-std::wstring FromAnsiCodePage(const char* bytes, std::size_t size);
-// A UTF-8 text (the outcome messages) as UTF-16; empty when it does not convert.
-std::wstring FromUtf8(const char* utf8);

@@ -10,51 +10,58 @@
 namespace {
 
 const char kTarget[] = "C:\\Vandrel\\ActiveInfo.txt";
+using Files = std::map<std::string, std::string>;
 
 TEST(WriteActivationFile, ReplacesTheTargetWithExactlyTheText) {
-  CFakePlatform files;
-  files.m_files[kTarget] = "an older and longer content";
-  EXPECT_EQ(WriteActivationFile("QUJD\r\nx", kTarget, files), 1);
-  EXPECT_EQ(files.m_files, (std::map<std::string, std::string>{{kTarget, "QUJD\r\nx"}}));
-  EXPECT_TRUE(files.m_closed);
-  EXPECT_TRUE(files.m_lockedAtEveryStep);
-  EXPECT_EQ(files.m_calls, (std::vector<std::string>{"lock", "unlock"}));
-}
-
-TEST(WriteActivationFile, AnEmptyTextGivesAnEmptyFile) {
-  CFakePlatform files;
-  EXPECT_EQ(WriteActivationFile("", kTarget, files), 1);
-  EXPECT_EQ(files.m_files, (std::map<std::string, std::string>{{kTarget, ""}}));
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {{"text with a line end inside", "QUJD\r\nx"}, {"empty text", ""}};
+  for (const Case& c : cases) {
+    CallLog calls;
+    CFakeFileStore files(calls);
+    files.m_files[kTarget] = "an older and longer content";
+    EXPECT_TRUE(WriteActivationFile(c.text, kTarget, files)) << c.name;
+    EXPECT_EQ(files.m_files, (Files{{kTarget, c.text}})) << c.name;
+    EXPECT_TRUE(files.m_lockedAtEveryStep) << c.name;
+    EXPECT_EQ(calls, (CallLog{"lock", "can replace", "temporary name", "open", "write", "flush",
+                              "close", "move", "unlock"}))
+        << c.name;
+  }
 }
 
 TEST(WriteActivationFile, AnyFailureLeavesThePreviousFileAndNoTemporary) {
   struct Case {
     const char* name;
-    bool CFakePlatform::*failure;
+    bool CFakeFileStore::*failure;
   };
   const Case cases[] = {
-      {"open", &CFakePlatform::m_failOpen},    {"write (full disk)", &CFakePlatform::m_failWrite},
-      {"flush", &CFakePlatform::m_failFlush},  {"close", &CFakePlatform::m_failClose},
-      {"replace", &CFakePlatform::m_failMove},
+      {"open", &CFakeFileStore::m_failOpen},   {"write (full disk)", &CFakeFileStore::m_failWrite},
+      {"flush", &CFakeFileStore::m_failFlush}, {"close", &CFakeFileStore::m_failClose},
+      {"replace", &CFakeFileStore::m_failMove},
   };
   for (const Case& c : cases) {
-    CFakePlatform files;
+    CallLog calls;
+    CFakeFileStore files(calls);
     files.m_files[kTarget] = "previous";
     files.*c.failure = true;
-    EXPECT_EQ(WriteActivationFile("QUJDRA==", kTarget, files), 0) << c.name;
-    EXPECT_EQ(files.m_files, (std::map<std::string, std::string>{{kTarget, "previous"}})) << c.name;
-    EXPECT_TRUE(files.m_closed || c.failure == &CFakePlatform::m_failOpen) << c.name;
+    EXPECT_FALSE(WriteActivationFile("QUJDRA==", kTarget, files)) << c.name;
+    EXPECT_EQ(files.m_files, (Files{{kTarget, "previous"}})) << c.name;
+    EXPECT_TRUE(files.m_closed || c.failure == &CFakeFileStore::m_failOpen) << c.name;
+    EXPECT_TRUE(files.m_lockedAtEveryStep) << c.name;
     EXPECT_EQ(files.m_lockDepth, 0) << c.name;
   }
 }
 
 TEST(WriteActivationFile, ATargetThatMayNotBeReplacedIsNotTouched) {
-  CFakePlatform files;
+  CallLog calls;
+  CFakeFileStore files(calls);
   files.m_files[kTarget] = "previous";
   files.m_blocked.insert(kTarget);
-  EXPECT_EQ(WriteActivationFile("QUJDRA==", kTarget, files), 0);
-  EXPECT_EQ(files.m_files, (std::map<std::string, std::string>{{kTarget, "previous"}}));
-  EXPECT_TRUE(files.m_open.empty());
+  EXPECT_FALSE(WriteActivationFile("QUJDRA==", kTarget, files));
+  EXPECT_EQ(files.m_files, (Files{{kTarget, "previous"}}));
+  EXPECT_FALSE(files.m_opened);
   EXPECT_EQ(files.m_lockDepth, 0);
 }
 

@@ -13,61 +13,71 @@ struct TreeCase {
   std::wstring path;
   std::set<std::wstring> existing;
   std::set<std::wstring> refused;
-  int result;
+  bool result;
   std::vector<std::wstring> made;  // creation calls, in order
+  std::set<std::wstring> madeMeanwhile = {};  // by another writer, just before this one's make
 };
 
 TEST(CreateDirectoryTree, EdgeCases) {
   const TreeCase cases[] = {
-      {"drive root is only tested", L"C:\\", {L"C:"}, {}, 1, {}},
-      {"missing drive", L"Q:\\", {L"C:"}, {}, 0, {}},
+      {"drive root is only tested", L"C:\\", {L"C:"}, {}, true, {}},
+      {"missing drive", L"Q:\\", {L"C:"}, {}, false, {}},
       {"missing directories made outermost first",
        L"C:\\a\\b\\",
        {L"C:"},
        {},
-       1,
+       true,
        {L"C:\\a", L"C:\\a\\b"}},
-      {"without a trailing backslash", L"C:\\a\\b", {L"C:"}, {}, 1, {L"C:\\a", L"C:\\a\\b"}},
-      {"existing directory", L"C:\\Vandrel\\", {L"C:", L"C:\\Vandrel"}, {}, 1, {}},
+      {"without a trailing backslash", L"C:\\a\\b", {L"C:"}, {}, true, {L"C:\\a", L"C:\\a\\b"}},
+      {"existing directory", L"C:\\Vandrel\\", {L"C:", L"C:\\Vandrel"}, {}, true, {}},
       {"recursion stops at the first existing directory",
        L"C:\\a\\b\\c\\",
        {L"C:", L"C:\\a"},
        {},
-       1,
+       true,
        {L"C:\\a\\b", L"C:\\a\\b\\c"}},
-      {"empty", L"", {}, {}, 0, {}},
-      {"lone backslash", L"\\", {}, {}, 0, {}},
-      {"single character", L"a", {L"a"}, {}, 0, {}},
-      {"short relative name is never made", L"ab\\", {}, {}, 0, {}},
-      {"short relative name that exists", L"ab\\", {L"ab"}, {}, 1, {}},
-      {"relative name without parent", L"abcd\\", {}, {}, 0, {}},
-      {"only a leading backslash", L"\\abcd\\", {}, {}, 0, {}},
+      {"empty", L"", {}, {}, false, {}},
+      {"lone backslash", L"\\", {}, {}, false, {}},
+      {"single character", L"a", {L"a"}, {}, false, {}},
+      {"short relative name is never made", L"ab\\", {}, {}, false, {}},
+      {"short relative name that exists", L"ab\\", {L"ab"}, {}, true, {}},
+      {"relative name without parent", L"abcd\\", {}, {}, false, {}},
+      {"only a leading backslash", L"\\abcd\\", {}, {}, false, {}},
       {"only one backslash is removed",
        L"C:\\a\\\\",
        {L"C:"},
        {L"C:\\a\\"},
-       0,
+       false,
        {L"C:\\a", L"C:\\a\\"}},
-      {"last component is a file",
+      {"refused parent stops the rest", L"C:\\a\\b\\", {L"C:"}, {L"C:\\a"}, false, {L"C:\\a"}},
+      {"made meanwhile by another writer counts as made",
+       L"C:\\a\\b\\",
+       {L"C:"},
+       {},
+       true,
+       {L"C:\\a", L"C:\\a\\b"},
+       {L"C:\\a", L"C:\\a\\b"}},
+      {"a file in its place still fails",
        L"C:\\a\\b\\",
        {L"C:", L"C:\\a"},
        {L"C:\\a\\b"},
-       0,
+       false,
        {L"C:\\a\\b"}},
-      {"refused parent stops the rest", L"C:\\a\\b\\", {L"C:"}, {L"C:\\a"}, 0, {L"C:\\a"}},
       {"made directories stay after a later refusal",
        L"C:\\a\\b\\c\\",
        {L"C:"},
        {L"C:\\a\\b\\c"},
-       0,
+       false,
        {L"C:\\a", L"C:\\a\\b", L"C:\\a\\b\\c"}},
   };
   for (const TreeCase& c : cases) {
-    CFakePlatform platform;
-    platform.m_directories = c.existing;
-    platform.m_refused = c.refused;
-    EXPECT_EQ(CreateDirectoryTree(c.path, platform), c.result) << c.name;
-    EXPECT_EQ(platform.m_made, c.made) << c.name;
+    CallLog calls;
+    CFakeFileStore store(calls);
+    store.m_directories = c.existing;
+    store.m_refused = c.refused;
+    store.m_madeMeanwhile = c.madeMeanwhile;
+    EXPECT_EQ(CreateDirectoryTree(c.path, store), c.result) << c.name;
+    EXPECT_EQ(store.m_made, c.made) << c.name;
   }
 }
 

@@ -4,6 +4,9 @@
 #include <json/reader.h>
 
 #include <string>
+#include <vector>
+
+#include "activation/json_text.h"
 
 namespace {
 
@@ -124,23 +127,43 @@ TEST_F(DocumentTest, DescriptionsAreQuotedOnceInInfoAndTwiceInDocument) {
   }
 }
 
+// The printed order is the keys' byte order, not the order the builder sets them in: the
+// same members set in other orders print the same text.
 TEST_F(DocumentTest, KeysComeInByteOrderWhateverTheSettingOrder) {
   const std::string document = Build();
-  const char* outerKeys[] = {"assistantVersion",  "deviceFingerPrint", "deviceInfo",
-                             "firstDeviceFinger", "platform",          "sdkType"};
-  std::size_t previous = 0;
-  for (const char* key : outerKeys) {
-    const std::size_t at = document.find(std::string("\n   \"") + key + "\" : ");
-    ASSERT_NE(at, std::string::npos) << key;
-    EXPECT_GT(at, previous) << key;
-    previous = at;
+  Json::Value built;
+  ASSERT_TRUE(Json::Reader().parse(document, built));
+  Json::Value info;
+  ASSERT_TRUE(Json::Reader().parse(built["deviceInfo"].asString(), info));
+
+  const std::vector<std::string> outerKeys = {"assistantVersion",  "deviceFingerPrint",
+                                              "deviceInfo",        "firstDeviceFinger",
+                                              "platform",          "sdkType"};
+  const std::vector<std::string> innerKeys = {"cpuModel",   "diskInfo",   "firstMacAddress",
+                                              "macAddress", "memoryInfo", "osVersion"};
+  ASSERT_EQ(built.getMemberNames(), outerKeys);
+  ASSERT_EQ(info.getMemberNames(), innerKeys);
+
+  // Byte order, its reverse, and one that interleaves them.
+  const std::vector<std::vector<std::size_t>> orders = {
+      {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {3, 0, 5, 1, 4, 2}};
+  for (const std::vector<std::size_t>& order : orders) {
+    SCOPED_TRACE(testing::PrintToString(order));
+    Json::Value innerInOrder(Json::objectValue);
+    for (const std::size_t i : order) innerInOrder[innerKeys[i]] = info[innerKeys[i]];
+    const std::string infoText = PrintStyledJson(innerInOrder);
+    EXPECT_EQ(infoText, built["deviceInfo"].asString());
+
+    Json::Value outerInOrder(Json::objectValue);
+    for (const std::size_t i : order) {
+      outerInOrder[outerKeys[i]] = i == 2 ? Json::Value(infoText) : built[outerKeys[i]];
+    }
+    EXPECT_EQ(PrintStyledJson(outerInOrder), document);
   }
-  const std::string info = DeviceInfoOf(document);
-  const char* innerKeys[] = {"cpuModel",   "diskInfo",   "firstMacAddress",
-                             "macAddress", "memoryInfo", "osVersion"};
-  previous = 0;
-  for (const char* key : innerKeys) {
-    const std::size_t at = info.find(std::string("\n   \"") + key + "\" : ");
+
+  std::size_t previous = 0;
+  for (const std::string& key : outerKeys) {
+    const std::size_t at = document.find("\n   \"" + key + "\" : ");
     ASSERT_NE(at, std::string::npos) << key;
     EXPECT_GT(at, previous) << key;
     previous = at;

@@ -1,55 +1,109 @@
-// An in-memory platform for the tests of the pipeline and its output steps: fixed device
-// facts, a recording sealer, directories as a set of paths and files as a map of path to
-// content. Each output step can be made to fail; writes land in the open file at once,
-// so a failing step shows what it left behind.
+// In-memory seams for the tests of the pipeline and its output steps: fixed device facts,
+// a recording sealer, and a file store with directories as a set of paths and files as a
+// map of path to content. All three write to one call log, so that a test sees the order
+// across them. Each output step can be made to fail; writes land in the file at once, so
+// a failing step shows what it left behind.
 #pragma once
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "activation/platform.h"
+#include "activation/device_facts.h"
+#include "activation/file_store.h"
+#include "activation/sealer.h"
 
-class CFakePlatform : public CGenerationPlatform {
+using CallLog = std::vector<std::string>;
+
+class CFakeDeviceFacts : public CDeviceFacts {
  public:
-  void ReadFirstMacAddress(char* text) override {
-    m_calls.push_back("first address");
-    std::strcpy(text, m_firstAddress.c_str());
+  explicit CFakeDeviceFacts(CallLog& calls) : m_calls(calls) {}
+
+  void ReadFirstMacAddress(char (&text)[kMacAddressTextSize]) override {
+    ReadFact("first address", m_firstAddress, text);
   }
-  void ReadDeviceMacAddress(char* text) override {
-    m_calls.push_back("device address");
-    std::strcpy(text, m_deviceAddress.c_str());
+  void ReadDeviceMacAddress(char (&text)[kMacAddressTextSize]) override {
+    ReadFact("device address", m_deviceAddress, text);
   }
-  void ReadOsVersionText(char* text) override { ReadFact("os", m_osVersion, text, 64); }
-  void ReadCpuModelText(char* text) override { ReadFact("cpu", m_cpuModel, text, 128); }
-  void ReadMemoryText(char* text) override { ReadFact("memory", m_memory, text, 64); }
-  void ReadDiskText(char* text) override {
-    ReadFact("disk", "", text, 256);
-    // The disk reader appends to what the buffer holds.
-    std::strcat(text, m_disk.c_str());
+  void ReadOsVersionText(char (&text)[kOsVersionTextSize]) override {
+    ReadFact("os", m_osVersion, text);
   }
-  void Seal(const char* documentText, char* sealedText) override {
+  void ReadCpuModelText(char (&text)[kCpuModelTextSize]) override {
+    ReadFact("cpu", m_cpuModel, text);
+  }
+  void ReadMemoryText(char (&text)[kMemoryTextSize]) override {
+    ReadFact("memory", m_memory, text);
+  }
+  void ReadDiskText(char (&text)[kDiskTextSize]) override { ReadFact("disk", m_disk, text); }
+
+  std::string m_firstAddress = "00-11-22-33-44-55";
+  std::string m_deviceAddress = "66-77-88-99-AA-BB";
+  std::string m_osVersion = "windows 7 6.1";
+  std::string m_cpuModel = "Example Processor 2.40GHz";
+  std::string m_memory = "total 7.88 GB";
+  std::string m_disk = "Serial 1:EXAMPLE0001\r\n";
+  bool m_buffersWereClear = true;
+
+ private:
+  template <std::size_t kSize>
+  void ReadFact(const char* name, const std::string& value, char (&text)[kSize]) {
+    m_calls.push_back(name);
+    for (const char c : text) m_buffersWereClear = m_buffersWereClear && c == 0;
+    // The readers append to what the buffer holds; a value too long for it is cut.
+    std::strncat(text, value.c_str(), kSize - 1);
+  }
+
+  CallLog& m_calls;
+};
+
+class CFakeSealer : public CDocumentSealer {
+ public:
+  explicit CFakeSealer(CallLog& calls) : m_calls(calls) {}
+
+  void Seal(const char* documentText, char (&sealedText)[kSealedTextSize]) override {
     m_calls.push_back("seal");
     m_sealedDocuments.push_back(documentText);
     std::strcpy(sealedText, m_sealedText.c_str());
   }
+
+  std::string m_sealedText = "U0VBTEVE";
+  std::vector<std::string> m_sealedDocuments;
+
+ private:
+  CallLog& m_calls;
+};
+
+class CFakeFileStore : public CActivationFileStore {
+ public:
+  explicit CFakeFileStore(CallLog& calls) : m_calls(calls) {}
+
   // A code page of ASCII only: everything else becomes "?".
   std::string PathToNarrow(const std::wstring& wide) override {
+    m_calls.push_back("to narrow");
     std::string narrow;
     for (const wchar_t c : wide) narrow += c < 0x80 ? static_cast<char>(c) : '?';
     return narrow;
   }
   std::wstring PathToWide(const char* narrow) override {
+    m_calls.push_back("to wide");
     return std::wstring(narrow, narrow + std::strlen(narrow));
   }
 
   bool IsExistingDirectory(const std::wstring& path) override {
+    m_calls.push_back("is directory");
     return m_directories.count(path) > 0;
   }
   bool MakeDirectory(const std::wstring& path) override {
+    m_calls.push_back("make directory");
     m_made.push_back(path);
+    // Another writer made it between the question and this call.
+    if (m_madeMeanwhile.count(path) > 0) {
+      m_directories.insert(path);
+      return false;
+    }
     if (m_refused.count(path) > 0) return false;
     m_directories.insert(path);
     return true;
@@ -64,57 +118,41 @@ class CFakePlatform : public CGenerationPlatform {
     --m_lockDepth;
   }
   bool CanReplaceFile(const std::string& path) override {
-    m_lockedAtEveryStep = m_lockedAtEveryStep && m_lockDepth == 1;
+    Step("can replace");
     return m_blocked.count(path) == 0;
   }
-  std::string TemporaryNameBeside(const std::string& path) override { return path + ".tmp"; }
-  bool OpenNewFile(const std::string& path) override {
-    m_lockedAtEveryStep = m_lockedAtEveryStep && m_lockDepth == 1;
-    if (m_failOpen) return false;
-    m_open = path;
+  std::string TemporaryNameBeside(const std::string& path) override {
+    m_calls.push_back("temporary name");
+    return path + m_temporarySuffix;
+  }
+  std::unique_ptr<CActivationFile> OpenNewFile(const std::string& path) override {
+    Step("open");
+    if (m_failOpen) return nullptr;
     m_files[path].clear();
-    return true;
-  }
-  bool Write(const char* data, std::size_t size) override {
-    // A full disk takes part of the text.
-    m_files[m_open].append(data, m_failWrite ? size / 2 : size);
-    return !m_failWrite;
-  }
-  bool Flush() override { return !m_failFlush; }
-  bool Close() override {
-    m_closed = true;
-    return !m_failClose;
+    return std::make_unique<CFile>(*this, path);
   }
   bool MoveReplacing(const std::string& from, const std::string& to) override {
-    m_lockedAtEveryStep = m_lockedAtEveryStep && m_lockDepth == 1;
+    Step("move");
     if (m_failMove) return false;
     m_files[to] = m_files[from];
     m_files.erase(from);
     return true;
   }
-  void RemoveFile(const std::string& path) override { m_files.erase(path); }
+  void RemoveFile(const std::string& path) override {
+    Step("remove");
+    m_files.erase(path);
+  }
 
-  // Device facts.
-  std::string m_firstAddress = "00-11-22-33-44-55";
-  std::string m_deviceAddress = "66-77-88-99-AA-BB";
-  std::string m_osVersion = "windows 7 6.1";
-  std::string m_cpuModel = "Example Processor 2.40GHz";
-  std::string m_memory = "total 7.88 GB";
-  std::string m_disk = "Serial 1:EXAMPLE0001\r\n";
-  // Sealing.
-  std::string m_sealedText = "U0VBTEVE";
-  std::vector<std::string> m_sealedDocuments;
-  // Every device read, seal and lock call, in order.
-  std::vector<std::string> m_calls;
-  bool m_factBuffersWereClear = true;
   // Directories.
   std::set<std::wstring> m_directories;
-  std::set<std::wstring> m_refused;  // a file of that name, no access, an invalid name
-  std::vector<std::wstring> m_made;
+  std::set<std::wstring> m_refused;        // a file of that name, no access, an invalid name
+  std::set<std::wstring> m_madeMeanwhile;  // made by another writer just before this one
+  std::vector<std::wstring> m_made;        // every make asked for, in order
   // Files.
+  std::string m_temporarySuffix = ".tmp";
   std::map<std::string, std::string> m_files;
   std::set<std::string> m_blocked;  // a directory, a read-only or locked file
-  std::string m_open;
+  bool m_opened = false;
   bool m_closed = false;
   bool m_failOpen = false, m_failWrite = false, m_failFlush = false, m_failClose = false,
        m_failMove = false;
@@ -122,11 +160,37 @@ class CFakePlatform : public CGenerationPlatform {
   bool m_lockedAtEveryStep = true;
 
  private:
-  void ReadFact(const char* name, const std::string& value, char* text, std::size_t size) {
-    m_calls.push_back(name);
-    for (std::size_t i = 0; i < size; ++i) {
-      m_factBuffersWereClear = m_factBuffersWereClear && text[i] == 0;
+  class CFile : public CActivationFile {
+   public:
+    CFile(CFakeFileStore& store, std::string path) : m_store(store), m_path(std::move(path)) {
+      m_store.m_opened = true;
     }
-    std::memcpy(text, value.c_str(), value.size() + 1);
+    bool Write(const char* data, std::size_t size) override {
+      m_store.Step("write");
+      // A full disk takes part of the text.
+      m_store.m_files[m_path].append(data, m_store.m_failWrite ? size / 2 : size);
+      return !m_store.m_failWrite;
+    }
+    bool Flush() override {
+      m_store.Step("flush");
+      return !m_store.m_failFlush;
+    }
+    bool Close() override {
+      m_store.Step("close");
+      m_store.m_closed = true;
+      return !m_store.m_failClose;
+    }
+
+   private:
+    CFakeFileStore& m_store;
+    std::string m_path;
+  };
+
+  // A step of the write, which belongs under the lock.
+  void Step(const char* name) {
+    m_calls.push_back(name);
+    m_lockedAtEveryStep = m_lockedAtEveryStep && m_lockDepth == 1;
   }
+
+  CallLog& m_calls;
 };

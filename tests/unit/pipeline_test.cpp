@@ -14,25 +14,40 @@ namespace {
 
 // Directories refuse names with "?" as Windows does; files refuse directories, names with
 // "?" and what a test blocks.
-class CPipelinePlatform : public CFakePlatform {
+class CPipelineFileStore : public CFakeFileStore {
  public:
-  CPipelinePlatform() { m_directories = {L"C:"}; }
+  explicit CPipelineFileStore(CallLog& calls) : CFakeFileStore(calls) { m_directories = {L"C:"}; }
 
   bool MakeDirectory(const std::wstring& path) override {
     if (path.find(L'?') != std::wstring::npos) m_refused.insert(path);
-    return CFakePlatform::MakeDirectory(path);
+    return CFakeFileStore::MakeDirectory(path);
   }
   bool CanReplaceFile(const std::string& path) override {
     const std::wstring wide(path.begin(), path.end());
     if (path.empty() || path.back() == '\\' || path.find('?') != std::string::npos) return false;
     // A trailing backslash is the directory itself.
-    if (IsExistingDirectory(wide)) return false;
-    return CFakePlatform::CanReplaceFile(path);
+    if (m_directories.count(wide) > 0) return false;
+    return CFakeFileStore::CanReplaceFile(path);
   }
+};
 
+// The three seams of one generation, writing to one call log.
+struct CMachine {
+  CallLog calls;
+  CFakeDeviceFacts facts{calls};
+  CFakeSealer sealer{calls};
+  CPipelineFileStore files{calls};
+
+  GenerationOutcome FromField(const std::wstring& field, CMessageSink& sink,
+                              FileCallNames* names = nullptr) {
+    return GenerateFromPathField(field.c_str(), facts, sealer, files, sink, names);
+  }
+  GenerationOutcome FromNarrow(const std::string& path, CMessageSink& sink) {
+    return GenerateActivationFile(path.c_str(), facts, sealer, files, sink);
+  }
   int AddressReads() const {
     int reads = 0;
-    for (const std::string& call : m_calls) reads += call.find("address") != std::string::npos;
+    for (const std::string& call : calls) reads += call.find("address") != std::string::npos;
     return reads;
   }
 };
@@ -97,11 +112,11 @@ TEST(GenerateFromPathField, OutcomesAndWhatTheyLeaveBehind) {
        GenerationOutcome::kWriteFailed,
        {L"C:\\Vandrel"},
        {{kKeep, "old"}}},
-      {"1,023 bytes are a path",
+      {"1,023 bytes pass the narrow path's size, not the file calls'",
        L"C:\\" + std::wstring(1020, L'a'),
-       GenerationOutcome::kSuccess,
+       GenerationOutcome::kWriteFailed,
        {},
-       {{kKeep, "old"}, {"C:\\" + std::string(1020, 'a'), "U0VBTEVE"}}},
+       {{kKeep, "old"}}},
       {"1,024 bytes are too long",
        L"C:\\" + std::wstring(1021, L'a'),
        GenerationOutcome::kPathTooLong,
@@ -109,17 +124,17 @@ TEST(GenerateFromPathField, OutcomesAndWhatTheyLeaveBehind) {
        {{kKeep, "old"}}},
   };
   for (const FieldCase& c : cases) {
-    CPipelinePlatform platform;
-    platform.m_files[kKeep] = "old";
+    CMachine machine;
+    machine.files.m_files[kKeep] = "old";
     CRecordingSink sink;
-    EXPECT_EQ(GenerateFromPathField(c.field.c_str(), platform, sink), c.outcome) << c.name;
+    EXPECT_EQ(machine.FromField(c.field, sink), c.outcome) << c.name;
     ASSERT_EQ(sink.m_outcomes, std::vector<GenerationOutcome>{c.outcome}) << c.name;
     EXPECT_EQ(sink.m_texts[0], OutcomeMessage(c.outcome)) << c.name;
-    EXPECT_EQ(platform.m_made, c.directoriesMade) << c.name;
-    EXPECT_EQ(platform.m_files, c.files) << c.name;
+    EXPECT_EQ(machine.files.m_made, c.directoriesMade) << c.name;
+    EXPECT_EQ(machine.files.m_files, c.files) << c.name;
     const bool refusedEarly =
         c.outcome == GenerationOutcome::kEmptyPath || c.outcome == GenerationOutcome::kPathTooLong;
-    EXPECT_EQ(platform.AddressReads(), refusedEarly ? 0 : 2) << c.name;
+    EXPECT_EQ(machine.AddressReads(), refusedEarly ? 0 : 2) << c.name;
   }
 }
 
@@ -136,51 +151,50 @@ TEST(GenerateActivationFile, InvalidAddressesStopBeforeAnythingIsMade) {
       {"both bad, one message", "00:11:22:33:44:55", "00-00-00-00-00-00"},
   };
   for (const Case& c : cases) {
-    CPipelinePlatform platform;
-    platform.m_firstAddress = c.first;
-    platform.m_deviceAddress = c.device;
+    CMachine machine;
+    machine.facts.m_firstAddress = c.first;
+    machine.facts.m_deviceAddress = c.device;
     CRecordingSink sink;
-    EXPECT_EQ(GenerateActivationFile("C:\\Vandrel\\ActiveInfo.txt", platform, sink),
+    EXPECT_EQ(machine.FromNarrow("C:\\Vandrel\\ActiveInfo.txt", sink),
               GenerationOutcome::kInvalidDevice)
         << c.name;
     EXPECT_EQ(sink.m_outcomes, std::vector<GenerationOutcome>{GenerationOutcome::kInvalidDevice})
         << c.name;
-    EXPECT_TRUE(platform.m_sealedDocuments.empty()) << c.name;
-    EXPECT_EQ(platform.m_calls, (std::vector<std::string>{"first address", "device address"}))
-        << c.name;
-    EXPECT_TRUE(platform.m_made.empty()) << c.name;
-    EXPECT_TRUE(platform.m_files.empty()) << c.name;
+    EXPECT_TRUE(machine.sealer.m_sealedDocuments.empty()) << c.name;
+    EXPECT_EQ(machine.calls, (CallLog{"first address", "device address"})) << c.name;
+    EXPECT_TRUE(machine.files.m_made.empty()) << c.name;
+    EXPECT_TRUE(machine.files.m_files.empty()) << c.name;
   }
 }
 
 TEST(GenerateActivationFile, NothingSealedWritesNothingAndSaysSo) {
-  CPipelinePlatform platform;
-  platform.m_sealedText = "";
-  platform.m_files["C:\\Vandrel\\ActiveInfo.txt"] = "previous";
-  platform.m_directories.insert(L"C:\\Vandrel");
+  CMachine machine;
+  machine.sealer.m_sealedText = "";
+  machine.files.m_files["C:\\Vandrel\\ActiveInfo.txt"] = "previous";
+  machine.files.m_directories.insert(L"C:\\Vandrel");
   CRecordingSink sink;
-  EXPECT_EQ(GenerateActivationFile("C:\\Vandrel\\ActiveInfo.txt", platform, sink),
+  EXPECT_EQ(machine.FromNarrow("C:\\Vandrel\\ActiveInfo.txt", sink),
             GenerationOutcome::kSealFailed);
   EXPECT_EQ(sink.m_texts, std::vector<std::string>{"激活信息文件生成失败！"});
-  EXPECT_EQ(platform.m_files, (Files{{"C:\\Vandrel\\ActiveInfo.txt", "previous"}}));
-  EXPECT_TRUE(platform.m_made.empty());
+  EXPECT_EQ(machine.files.m_files, (Files{{"C:\\Vandrel\\ActiveInfo.txt", "previous"}}));
+  EXPECT_TRUE(machine.files.m_made.empty());
 }
 
 TEST(GenerateActivationFile, AFailedWriteKeepsThePreviousFile) {
-  CPipelinePlatform platform;
-  platform.m_files["C:\\keep.txt"] = "previous";
-  platform.m_failWrite = true;
+  CMachine machine;
+  machine.files.m_files["C:\\keep.txt"] = "previous";
+  machine.files.m_failWrite = true;
   CRecordingSink sink;
-  EXPECT_EQ(GenerateActivationFile("C:\\keep.txt", platform, sink),
-            GenerationOutcome::kWriteFailed);
-  EXPECT_EQ(platform.m_files, (Files{{"C:\\keep.txt", "previous"}}));
+  EXPECT_EQ(machine.FromNarrow("C:\\keep.txt", sink), GenerationOutcome::kWriteFailed);
+  EXPECT_EQ(machine.files.m_files, (Files{{"C:\\keep.txt", "previous"}}));
 }
 
-TEST(GenerateActivationFile, SealsTheDocumentOfBothAddressesAndTheirFingerprints) {
-  CPipelinePlatform platform;
+TEST(GenerateFromPathField, SealsTheDocumentOfBothAddressesAndTheirFingerprints) {
+  CMachine machine;
   CRecordingSink sink;
-  GenerateActivationFile("C:\\keep.txt", platform, sink);
-  ASSERT_EQ(platform.m_sealedDocuments.size(), 1u);
+  FileCallNames names;
+  EXPECT_EQ(machine.FromField(L"C:\\keep.txt", sink, &names), GenerationOutcome::kSuccess);
+  ASSERT_EQ(machine.sealer.m_sealedDocuments.size(), 1u);
   ActivationDocumentValues values;
   values.macAddress = "66-77-88-99-AA-BB";
   values.deviceFingerPrint = "a594ab2d3330731a7354625a7abc4859";
@@ -190,20 +204,56 @@ TEST(GenerateActivationFile, SealsTheDocumentOfBothAddressesAndTheirFingerprints
   values.cpuModel = "Example Processor 2.40GHz";
   values.memoryInfo = "total 7.88 GB";
   values.diskInfo = "Serial 1:EXAMPLE0001\r\n";
-  EXPECT_EQ(platform.m_sealedDocuments[0], BuildActivationDocument(values));
-  // Each fact reader gets a clear buffer of its own, and they are asked in this order.
-  EXPECT_TRUE(platform.m_factBuffersWereClear);
-  EXPECT_EQ(platform.m_calls,
-            (std::vector<std::string>{"first address", "device address", "os", "cpu", "memory",
-                                      "disk", "seal", "lock", "unlock"}));
+  EXPECT_EQ(machine.sealer.m_sealedDocuments[0], BuildActivationDocument(values));
+  // Each fact reader gets a clear buffer of its own, and the seams are asked in this order.
+  EXPECT_TRUE(machine.facts.m_buffersWereClear);
+  EXPECT_EQ(machine.calls,
+            (CallLog{"to narrow", "first address", "device address", "os", "cpu", "memory", "disk",
+                     "seal", "to wide", "temporary name", "to wide", "is directory", "lock",
+                     "can replace", "temporary name", "open", "write", "flush", "close", "move",
+                     "unlock"}));
+  EXPECT_EQ(names.path, L"C:\\keep.txt");
+  EXPECT_EQ(names.temporaryLength, 15u);
+  EXPECT_FALSE(names.tooLong);
 }
 
 TEST(GenerateActivationFile, ANarrowPathOverItsBufferIsRefused) {
-  CPipelinePlatform platform;
+  CMachine machine;
   CRecordingSink sink;
-  const std::string path = "C:\\" + std::string(1021, 'a');
-  EXPECT_EQ(GenerateActivationFile(path.c_str(), platform, sink), GenerationOutcome::kPathTooLong);
-  EXPECT_EQ(platform.AddressReads(), 0);
+  EXPECT_EQ(machine.FromNarrow("C:\\" + std::string(1021, 'a'), sink),
+            GenerationOutcome::kPathTooLong);
+  EXPECT_EQ(machine.AddressReads(), 0);
+}
+
+// The file calls take 259 characters in a name; the temporary file's name is the longer.
+TEST(GenerateFromPathField, NamesTooLongForTheFileCallsAreRefusedBeforeAnyDirectory) {
+  struct Case {
+    const char* name;
+    std::wstring field;
+    GenerationOutcome outcome;
+    bool tooLong;
+  };
+  const std::wstring folder = L"C:\\new\\";
+  const Case cases[] = {
+      {"the temporary name fits exactly", folder + std::wstring(259 - 7 - 4, L'a'),
+       GenerationOutcome::kSuccess, false},
+      {"the temporary name is one over", folder + std::wstring(259 - 7 - 4 + 1, L'a'),
+       GenerationOutcome::kWriteFailed, true},
+      {"300 characters", folder + std::wstring(300 - 7, L'a'), GenerationOutcome::kWriteFailed,
+       true},
+  };
+  for (const Case& c : cases) {
+    CMachine machine;
+    CRecordingSink sink;
+    FileCallNames names;
+    EXPECT_EQ(machine.FromField(c.field, sink, &names), c.outcome) << c.name;
+    EXPECT_EQ(sink.m_outcomes, std::vector<GenerationOutcome>{c.outcome}) << c.name;
+    EXPECT_EQ(names.tooLong, c.tooLong) << c.name;
+    EXPECT_EQ(names.path, c.field) << c.name;
+    EXPECT_EQ(names.temporaryLength, c.field.size() + 4) << c.name;
+    EXPECT_EQ(machine.files.m_made.empty(), c.tooLong) << c.name;
+    EXPECT_EQ(machine.files.m_opened, !c.tooLong) << c.name;
+  }
 }
 
 TEST(OutcomeMessage, TextsOfEveryOutcome) {

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "activation/sealing_key_loading.h"
 #include "sealing_fixtures.h"
 
 namespace {
 
 // Seals into a heap buffer of exactly kSealedTextSize bytes, so that ASan sees any overrun.
 std::string Seal(const std::string& document, const char* keySlot = nullptr) {
-  std::vector<char> out(kSealedTextSize, '\0');
+  // Not cleared: the sealing clears it, so a refusal leaves no stale text.
+  std::vector<char> out(kSealedTextSize, 'x');
   if (keySlot == nullptr) {
     SealDocument(document.c_str(), out.data());
   } else {
@@ -49,7 +51,8 @@ TEST(Sealing, TextLengthFollowsTheBlockCount) {
 }
 
 TEST(Sealing, OnlyDocumentsThatFitAreSealed) {
-  EXPECT_EQ(Seal(std::string(58 * 128, 'a')).size(), 9900u);
+  EXPECT_EQ(kMaxSealedTextLength, 9900u);
+  EXPECT_EQ(Seal(std::string(58 * 128, 'a')).size(), kMaxSealedTextLength);
   for (std::size_t length : {58 * 128 + 1, 59 * 128, 78 * 128, 79 * 128, 20000}) {
     EXPECT_EQ(Seal(std::string(length, 'a')), "") << length;
   }

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "tools/cli/number_text.h"
+
 namespace {
 
 std::wstring Widen(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
-
-std::wstring Number(std::size_t value) { return Widen(std::to_string(value).c_str()); }
 
 const wchar_t* KindName(AdapterKind kind) {
   switch (kind) {

@@ -18,14 +18,17 @@ CliCommand Wrong(const std::wstring& fault) {
 
 }  // namespace
 
-const wchar_t kUsage[] =
-    L"Usage: QuorvinCli.exe [PATH]\r\n"
+std::wstring UsageText() {
+  return std::wstring(
+             L"Usage: QuorvinCli.exe [PATH]\r\n"
     L"       QuorvinCli.exe --show\r\n"
     L"       QuorvinCli.exe --adapters\r\n"
     L"       QuorvinCli.exe --help   (also -h, -?, /h, /?)\r\n"
     L"\r\n"
     L"Writes this machine's activation information file to PATH\r\n"
-    L"(default C:\\Vandrel\\ActiveInfo.txt), creating its folders, and prints the\r\n"
+             L"(default ") +
+         kDefaultActivationPath +
+         L"), creating its folders, and prints the\r\n"
     L"outcome message; on success a second line gives the full path of the file.\r\n"
     L"A relative PATH is taken from the current folder, \"/\" as \"\\\". When the\r\n"
     L"folder or the file cannot be made, one more line names the cause.\r\n"
@@ -45,6 +48,7 @@ const wchar_t kUsage[] =
     L"  6   the folder could not be created\r\n"
     L"  7   the file could not be written; a previous file is left as it was\r\n"
     L"  64  wrong command line\r\n";
+}
 
 const wchar_t kAdaptersPointer[] =
     L"QuorvinCli.exe --adapters lists the adapters it saw and why none was usable.\r\n";

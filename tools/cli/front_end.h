@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "activation/outcome.h"
+#include "activation/pipeline.h"
 
 constexpr int kExitBadArguments = 64;
 constexpr int kExitInvalidDevice = 4;
-constexpr wchar_t kDefaultActivationPath[] = L"C:\\Vandrel\\ActiveInfo.txt";
 
 enum class CliAction { kGenerate, kShow, kAdapters, kHelp, kWrong };
 
 struct CliCommand {
   CliAction action = CliAction::kGenerate;
-  std::wstring path;   // kGenerate: the path as given, or the default one
+  std::wstring path;   // kGenerate: the path as given, or kDefaultActivationPath
   std::wstring fault;  // kWrong: one line saying what was wrong
 };
 
@@ -27,7 +27,7 @@ CliCommand ParseCommandLine(const std::vector<std::wstring>& arguments);
 // 0 for success, 2 to 7 for the other outcomes in the order of GenerationOutcome.
 int ExitCodeOf(GenerationOutcome outcome);
 
-// Lines end in "\r\n".
-extern const wchar_t kUsage[];
+// The help text; lines end in "\r\n".
+std::wstring UsageText();
 // Printed after the invalid-device message.
 extern const wchar_t kAdaptersPointer[];

@@ -1,11 +1,10 @@
 #include "tools/cli/path_causes.h"
 
-namespace {
+#include "activation/path_parts.h"
+#include "activation/pipeline.h"
+#include "tools/cli/number_text.h"
 
-std::wstring Number(std::uint64_t value) {
-  const std::string digits = std::to_string(value);
-  return std::wstring(digits.begin(), digits.end());
-}
+namespace {
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
@@ -19,20 +18,9 @@ std::wstring ForbiddenCharacters(const std::wstring& name) {
   return found;
 }
 
-// The part of path before its last backslash, or all of it when there is none.
-std::wstring FolderOf(const std::wstring& path) {
-  const std::size_t last = path.rfind(L'\\');
-  return last == std::wstring::npos ? path : path.substr(0, last);
-}
-
 // A drive's root folder as "X:\", any other folder as it is.
 std::wstring Shown(const std::wstring& folder) {
   return folder.size() == 2 && folder[1] == L':' ? folder + L"\\" : folder;
-}
-
-std::wstring NameOf(const std::wstring& path) {
-  const std::size_t last = path.rfind(L'\\');
-  return last == std::wstring::npos ? path : path.substr(last + 1);
 }
 
 // Where the folders that can be made begin: after "X:" or after "\\server\share".
@@ -77,20 +65,19 @@ std::wstring Forbidden(const wchar_t* what, const std::wstring& characters) {
 
 }  // namespace
 
-std::wstring PathLengthFault(const std::wstring& target, const std::wstring& temporary) {
-  if (target.size() <= kFileCallPathLimit && temporary.size() <= kFileCallPathLimit) return {};
-  return L"the path is " + Number(target.size()) + L" characters long, the temporary file " +
-         L"written beside it " + Number(temporary.size()) + L"; the file calls allow " +
-         Number(kFileCallPathLimit);
+std::wstring PathLengthFault(std::size_t pathLength, std::size_t temporaryLength) {
+  return L"the path is " + Number(pathLength) + L" characters long, the temporary file " +
+         L"written beside it " + Number(temporaryLength) + L"; the file calls allow " +
+         Number(kFileCallNameLimit);
 }
 
 std::wstring FolderFailureCause(const std::wstring& typed, const std::wstring& seen,
                                 CPathInspector& inspector) {
-  const std::wstring typedFolder = FolderOf(typed);
+  const std::wstring typedFolder = FolderPart(typed);
   const std::wstring lacking = inspector.Unrepresentable(typedFolder);
   if (!lacking.empty()) return NotRepresentable(L"the folder's path", lacking);
 
-  const std::wstring folder = FolderOf(seen);
+  const std::wstring folder = FolderPart(seen);
   const std::wstring forbidden = ForbiddenCharacters(folder.substr(RootLength(folder)));
   if (!forbidden.empty()) return Forbidden(L"the folder's path", forbidden);
 
@@ -109,10 +96,10 @@ std::wstring FolderFailureCause(const std::wstring& typed, const std::wstring& s
 
 std::wstring WriteFailureCause(const std::wstring& typed, const std::wstring& seen,
                                std::uint64_t bytesNeeded, CPathInspector& inspector) {
-  const std::wstring lacking = inspector.Unrepresentable(NameOf(typed));
+  const std::wstring lacking = inspector.Unrepresentable(NamePart(typed));
   if (!lacking.empty()) return NotRepresentable(L"the file's name", lacking);
 
-  const std::wstring name = NameOf(seen);
+  const std::wstring name = NamePart(seen);
   if (name.empty()) return Quoted(seen) + L" names a folder, not a file";
   const std::wstring forbidden = ForbiddenCharacters(name);
   if (!forbidden.empty()) return Forbidden(L"the file's name", forbidden);
@@ -134,7 +121,7 @@ std::wstring WriteFailureCause(const std::wstring& typed, const std::wstring& se
     case CPathInspector::WriteAccess::kAllowed:
       break;
   }
-  const std::wstring folder = FolderOf(seen);
+  const std::wstring folder = FolderPart(seen);
   const std::uint64_t freeBytes = inspector.FreeBytes(folder);
   if (freeBytes < bytesNeeded) {
     return L"the disk of " + Quoted(Shown(folder)) + L" has " + Number(freeBytes) +

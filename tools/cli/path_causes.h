@@ -1,13 +1,11 @@
 // Why a generation ended with the folder or the write outcome, as far as the front-end
-// can tell by looking at the path afterwards, and the length rule it applies before a
-// generation. Each cause is one line of text, without its line end.
+// can tell by looking at the path afterwards. Each cause is one line of text, without its
+// line end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-
-// The characters the file calls take in one name: MAX_PATH less the terminator.
-constexpr std::size_t kFileCallPathLimit = 259;
 
 // What the front-end asks the file system; the Win32 form is in quorvin_cli.cpp.
 class CPathInspector {
@@ -25,9 +23,9 @@ class CPathInspector {
   virtual std::uint64_t FreeBytes(const std::wstring& folder) = 0;
 };
 
-// Empty when the longest name the write gives the file calls (the temporary file beside
-// the target) fits kFileCallPathLimit; otherwise why the path is refused.
-std::wstring PathLengthFault(const std::wstring& target, const std::wstring& temporary);
+// Why the pipeline refused a path whose names were too long for the file calls: the
+// lengths, in characters, of the path and of the temporary file beside it.
+std::wstring PathLengthFault(std::size_t pathLength, std::size_t temporaryLength);
 
 // typed: the full path as the user meant it; seen: the same read back from the narrow
 // code page, the names the pipeline used. Always one line, general when nothing

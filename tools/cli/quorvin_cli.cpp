@@ -1,6 +1,5 @@
 // QuorvinCli.exe [PATH | --show | --adapters | --help]: writes this machine's activation
-// information file to PATH (default C:\Vandrel\ActiveInfo.txt) and prints the one outcome
-// message, shows the document unsealed, or lists the adapters and what the choice made of
+// information file to PATH (or the default path) and prints the one outcome message, shows the document unsealed, or lists the adapters and what the choice made of
 // them. The exit code tells the outcome, so that provisioning scripts can act on it. The
 // decisions are portable (front_end.h, adapter_report.h, path_causes.h); this file holds
 // the console and the file system's answers.
@@ -13,7 +12,9 @@
 #include "activation/pipeline.h"
 #include "activation/sealing.h"
 #include "activation/win32/code_page.h"
-#include "activation/win32/win32_platform.h"
+#include "activation/win32/ui_text.h"
+#include "activation/win32/win32_device_facts.h"
+#include "activation/win32/win32_file_store.h"
 #include "device/win32/device_readers.h"
 #include "tools/cli/adapter_report.h"
 #include "tools/cli/front_end.h"
@@ -40,12 +41,7 @@ void WriteText(DWORD stream, const std::wstring& text) {
     WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
     return;
   }
-  const int length = static_cast<int>(text.size());
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return;
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), length, &utf8[0], size, nullptr, nullptr);
+  const std::string utf8 = ToUtf8(text);
   WriteBytes(handle, utf8.data(), utf8.size());
 }
 
@@ -120,40 +116,32 @@ std::wstring FullPathOf(const std::wstring& path) {
 
 int Generate(const std::wstring& argument) {
   const std::wstring typed = FullPathOf(argument);
-  CWin32GenerationPlatform platform;
+  CWin32DeviceFacts facts;
+  CBuiltInKeySealer sealer;
+  CWin32FileStore store;
   CConsoleSink sink(STD_OUTPUT_HANDLE);
-  // The names the pipeline will give the file calls: the narrow path read back.
-  const std::string narrow = ToFileSystemNarrow(typed);
-  const std::wstring seen = FromFileSystemNarrow(narrow.c_str());
-  if (!typed.empty() && narrow.size() < kNarrowPathSize) {
-    // Refused before anything runs, so that no folder of a path that cannot be written
-    // is made. The longest name the write gives the file calls is its temporary file's,
-    // asked of the platform that names it.
-    const std::string temporary = platform.TemporaryNameBeside(narrow);
-    const std::wstring fault = PathLengthFault(seen, FromFileSystemNarrow(temporary.c_str()));
-    if (!fault.empty()) {
-      sink.ShowMessage(GenerationOutcome::kWriteFailed,
-                       OutcomeMessage(GenerationOutcome::kWriteFailed));
-      WriteLine(STD_OUTPUT_HANDLE, fault);
-      return ExitCodeOf(GenerationOutcome::kWriteFailed);
-    }
-  }
-
-  const GenerationOutcome outcome = GenerateFromPathField(typed.c_str(), platform, sink);
+  FileCallNames names;
+  const GenerationOutcome outcome =
+      GenerateFromPathField(typed.c_str(), facts, sealer, store, sink, &names);
   CWin32PathInspector inspector;
   switch (outcome) {
     case GenerationOutcome::kSuccess:
-      WriteLine(STD_OUTPUT_HANDLE, seen);
+      WriteLine(STD_OUTPUT_HANDLE, names.path);
       break;
     case GenerationOutcome::kInvalidDevice:
       WriteText(STD_OUTPUT_HANDLE, kAdaptersPointer);
       break;
     case GenerationOutcome::kDirectoryFailed:
-      WriteLine(STD_OUTPUT_HANDLE, FolderFailureCause(typed, seen, inspector));
+      WriteLine(STD_OUTPUT_HANDLE, FolderFailureCause(typed, names.path, inspector));
       break;
     case GenerationOutcome::kWriteFailed:
-      // The largest sealed text: what a full disk would have had to take.
-      WriteLine(STD_OUTPUT_HANDLE, WriteFailureCause(typed, seen, kSealedTextSize - 1, inspector));
+      if (names.tooLong) {
+        WriteLine(STD_OUTPUT_HANDLE, PathLengthFault(names.path.size(), names.temporaryLength));
+      } else {
+        // The largest file: what a full disk would have had to take.
+        WriteLine(STD_OUTPUT_HANDLE,
+                  WriteFailureCause(typed, names.path, kMaxSealedTextLength, inspector));
+      }
       break;
     default:
       break;
@@ -163,9 +151,9 @@ int Generate(const std::wstring& argument) {
 
 // The document's bytes alone to a file or pipe; to a console, its text.
 int Show() {
-  CWin32GenerationPlatform platform;
+  CWin32DeviceFacts facts;
   std::string document;
-  if (!ComposeActivationDocument(platform, &document)) {
+  if (!ComposeActivationDocument(facts, &document)) {
     // On the error stream, so that a redirected output never holds anything but a document.
     ReportInvalidDevice(STD_ERROR_HANDLE);
     return kExitInvalidDevice;
@@ -202,11 +190,11 @@ int wmain(int argc, wchar_t** argv) {
   const CliCommand command = ParseCommandLine(std::vector<std::wstring>(argv + 1, argv + argc));
   switch (command.action) {
     case CliAction::kHelp:
-      WriteText(STD_OUTPUT_HANDLE, kUsage);
+      WriteText(STD_OUTPUT_HANDLE, UsageText());
       return 0;
     case CliAction::kWrong:
       WriteLine(STD_ERROR_HANDLE, L"QuorvinCli.exe: " + command.fault);
-      WriteText(STD_ERROR_HANDLE, kUsage);
+      WriteText(STD_ERROR_HANDLE, UsageText());
       return kExitBadArguments;
     case CliAction::kShow:
       return Show();

@@ -99,29 +99,25 @@ TEST(WriteFailureCause, NamesWhatStoodInTheWay) {
   for (const CauseCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.typed));
     CFakeInspector inspector;
-    EXPECT_EQ(WriteFailureCause(c.typed, Seen(c.typed), 9999, inspector), c.cause);
+    EXPECT_EQ(WriteFailureCause(c.typed, Seen(c.typed), 9900, inspector), c.cause);
   }
 }
 
 TEST(WriteFailureCause, AFullDisk) {
   CFakeInspector inspector;
   inspector.m_freeBytes = 4096;
-  EXPECT_EQ(WriteFailureCause(L"C:\\a\\new.txt", L"C:\\a\\new.txt", 9999, inspector),
-            L"the disk of \"C:\\a\" has 4096 bytes free, the file needs 9999");
-  inspector.m_freeBytes = 9999;
-  EXPECT_NE(WriteFailureCause(L"C:\\a\\new.txt", L"C:\\a\\new.txt", 9999, inspector)
+  EXPECT_EQ(WriteFailureCause(L"C:\\a\\new.txt", L"C:\\a\\new.txt", 9900, inspector),
+            L"the disk of \"C:\\a\" has 4096 bytes free, the file needs 9900");
+  inspector.m_freeBytes = 9900;
+  EXPECT_NE(WriteFailureCause(L"C:\\a\\new.txt", L"C:\\a\\new.txt", 9900, inspector)
                 .find(L"could not be written"),
             std::wstring::npos);
 }
 
-TEST(PathLengthFault, TheTemporaryNameCountsToo) {
-  const std::wstring fits(kFileCallPathLimit, L'a');
-  const std::wstring over(kFileCallPathLimit + 1, L'a');
-  EXPECT_EQ(PathLengthFault(fits.substr(10), fits), L"");
-  EXPECT_EQ(PathLengthFault(fits.substr(9), over),
+TEST(PathLengthFault, GivesBothLengthsAndTheLimit) {
+  EXPECT_EQ(PathLengthFault(250, 260),
             L"the path is 250 characters long, the temporary file written beside it 260; the "
             L"file calls allow 259");
-  EXPECT_NE(PathLengthFault(over, over), L"");
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+// Where one generation puts the activation file: the file system's code page, its
+// directories, the activation file lock and the replacing write. The Win32 form is
+// activation/win32/win32_file_store.h; tests hand in their own.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+// A new file opened for writing. Closing it is a step of its own, so that its result is
+// seen; a file that is destroyed still open is closed and its result lost.
+class CActivationFile {
+ public:
+  virtual ~CActivationFile() = default;
+  virtual bool Write(const char* data, std::size_t size) = 0;
+  virtual bool Flush() = 0;  // down to the storage device
+  virtual bool Close() = 0;  // after it, Write and Flush fail
+};
+
+class CActivationFileStore {
+ public:
+  virtual ~CActivationFileStore() = default;
+
+  // A path between UTF-16 and the narrow code page in which the file system reads narrow
+  // names, both ways, no flags: a character that code page lacks becomes its default
+  // character. Empty when the conversion yields nothing.
+  virtual std::string PathToNarrow(const std::wstring& wide) = 0;
+  virtual std::wstring PathToWide(const char* narrow) = 0;
+
+  // Directories, by UTF-16 path.
+  virtual bool IsExistingDirectory(const std::wstring& path) = 0;
+  virtual bool MakeDirectory(const std::wstring& path) = 0;  // default security
+
+  // Serialises activation file writers, in this process and in others; not recursive.
+  virtual void LockActivationFile() = 0;
+  virtual void UnlockActivationFile() = 0;
+
+  // Files, by narrow path.
+  // False when the path names something that may not be replaced: a directory, a
+  // read-only or locked file, an invalid name. True when it is free or a plain file.
+  virtual bool CanReplaceFile(const std::string& path) = 0;
+  // The name beside path that this process writes path's content to before the replace:
+  // the same for the same path, and no other process's.
+  virtual std::string TemporaryNameBeside(const std::string& path) = 0;
+  // Creates or truncates path, binary; null when it cannot be opened.
+  virtual std::unique_ptr<CActivationFile> OpenNewFile(const std::string& path) = 0;
+  // Puts from in the place of to, replacing a file there, and waits until it is on disk.
+  virtual bool MoveReplacing(const std::string& from, const std::string& to) = 0;
+  virtual void RemoveFile(const std::string& path) = 0;
+};
