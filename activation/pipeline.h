@@ -31,8 +31,7 @@ struct FileCallNames {
 // through sink and returns its outcome.
 GenerationOutcome GenerateFromPathField(const wchar_t* fieldText, CDeviceFacts& facts,
                                         CDocumentSealer& sealer, CActivationFileStore& store,
-                                        CMessageSink& sink,
-                                        FileCallNames* names = nullptr);
+                                        CMessageSink& sink, FileCallNames* names = nullptr);
 
 // The pipeline proper for a narrow path; a path over 1,023 bytes is refused before
 // anything runs. A path whose write would give the file calls a name over
@@ -41,8 +40,7 @@ GenerationOutcome GenerateFromPathField(const wchar_t* fieldText, CDeviceFacts& 
 // message through sink and returns its outcome.
 GenerationOutcome GenerateActivationFile(const char* narrowPath, CDeviceFacts& facts,
                                          CDocumentSealer& sealer, CActivationFileStore& store,
-                                         CMessageSink& sink,
-                                         FileCallNames* names = nullptr);
+                                         CMessageSink& sink, FileCallNames* names = nullptr);
 
 // The document as the pipeline would seal it: reads both addresses, and only when both
 // pass the address check the four device facts. False, document untouched, when an

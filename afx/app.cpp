@@ -40,9 +40,3 @@ int CWinApp::ExitInstance() { return 0; }
 HICON CWinApp::LoadIcon(UINT id) const {
   return ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
 }
-
-void CWinApp::SetRegistryKey(const wchar_t* key) {
-  m_registryKey = key ? key : L"";
-  m_pszRegistryKey = m_registryKey.c_str();
-  m_pszProfileName = m_pszAppName;
-}

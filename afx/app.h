@@ -39,15 +39,12 @@ class CWinApp : public CWinThread {
 
   // Program icon resource `id` (system size), null when there is none.
   HICON LoadIcon(UINT id) const;
-  // Names where settings would be kept (HKCU\Software\<key>\<application>). This
-  // layer keeps none, so nothing is ever written there.
-  void SetRegistryKey(const wchar_t* key);
+  // Where settings would be kept (HKCU\Software\<key>\<application>). The program
+  // keeps none, so the name is not even recorded.
+  void SetRegistryKey(const wchar_t*) {}
 
   const wchar_t* m_pszAppName = nullptr;
-  const wchar_t* m_pszRegistryKey = nullptr;
-  const wchar_t* m_pszProfileName = nullptr;
   DWORD m_dwRestartManagerSupportFlags = 0;
-  HINSTANCE m_hInstance = nullptr;
 
  protected:
   // The default help handling, for an ID_HELP entry in the application's map: the
@@ -55,8 +52,8 @@ class CWinApp : public CWinThread {
   void OnHelp() {}
 
  private:
-  friend int AfxWinMain(HINSTANCE instance);
-  std::wstring m_appName, m_registryKey;
+  friend int AfxWinMain();
+  std::wstring m_appName;
 };
 
 CWinApp* AfxGetApp();
@@ -65,4 +62,4 @@ HINSTANCE AfxGetResourceHandle();
 // The dialogs hold no ActiveX controls; kept so that start-up reads as on the platform.
 inline void AfxEnableControlContainer() {}
 // The platform's entry code, called by wWinMain.
-int AfxWinMain(HINSTANCE instance);
+int AfxWinMain();

@@ -9,7 +9,6 @@ class CObject;
 
 // What RUNTIME_CLASS names: a class that can be created from its description.
 struct CRuntimeClass {
-  const char* m_lpszClassName;
   CObject* (*m_pfnCreateObject)();
   CObject* CreateObject() const { return m_pfnCreateObject(); }
 };
@@ -19,14 +18,14 @@ class CObject {
   virtual ~CObject() = default;
 };
 
-#define DECLARE_DYNCREATE(class_name)                \
- public:                                             \
-  static const CRuntimeClass class##class_name;      \
+#define DECLARE_DYNCREATE(class_name)           \
+ public:                                        \
+  static const CRuntimeClass class##class_name; \
   static CObject* CreateObject();
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                              \
-  CObject* class_name::CreateObject() { return new class_name; }                      \
-  const CRuntimeClass class_name::class##class_name = {#class_name, &class_name::CreateObject};
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)         \
+  CObject* class_name::CreateObject() { return new class_name; } \
+  const CRuntimeClass class_name::class##class_name = {&class_name::CreateObject};
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
@@ -67,55 +66,71 @@ class CCmdTarget : public CObject {
 };
 
 // Declares a class's map: place in the class body (leaves the access at protected).
-#define DECLARE_MESSAGE_MAP()                              \
- protected:                                                \
-  static const AFX_MSGMAP* GetThisMessageMap();            \
+#define DECLARE_MESSAGE_MAP()                   \
+ protected:                                     \
+  static const AFX_MSGMAP* GetThisMessageMap(); \
   const AFX_MSGMAP* GetMessageMap() const override { return GetThisMessageMap(); }
 
 // The entries' thunks are lambdas inside the class's own member function, so they
 // may call its protected handlers.
-#define BEGIN_MESSAGE_MAP(the_class, base_class)                 \
-  const AFX_MSGMAP* the_class::GetThisMessageMap() {             \
-    using ThisClass [[maybe_unused]] = the_class;                \
-    using TheBaseClass = base_class;                             \
+#define BEGIN_MESSAGE_MAP(the_class, base_class)     \
+  const AFX_MSGMAP* the_class::GetThisMessageMap() { \
+    using ThisClass [[maybe_unused]] = the_class;    \
+    using TheBaseClass = base_class;                 \
     static const AFX_MSGMAP_ENTRY entries[] = {
-
-#define END_MESSAGE_MAP()                                              \
-  {0, 0, 0, nullptr}};                                                 \
+#define END_MESSAGE_MAP()                                                    \
+  { 0, 0, 0, nullptr }                                                       \
+  }                                                                          \
+  ;                                                                          \
   static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries}; \
-  return &map;                                                         \
+  return &map;                                                               \
   }
 
-#define AFX_THUNK(body) \
+#define AFX_THUNK(body)                                      \
   [](CCmdTarget* target, const AfxMessage& msg) -> LRESULT { \
-    ThisClass* self = static_cast<ThisClass*>(target);         \
-    (void)self;                                                \
-    (void)msg;                                                 \
-    body                                                       \
+    ThisClass* self = static_cast<ThisClass*>(target);       \
+    (void)self;                                              \
+    (void)msg;                                               \
+    body                                                     \
   }
 
 // WM_COMMAND with notification code `code` from control `id`: void handler().
-#define ON_CONTROL(code, id, member) \
-  {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), AFX_THUNK(self->member(); return 0;)},
+#define ON_CONTROL(code, id, member)                            \
+  {                                                             \
+    WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), \
+        AFX_THUNK(self->member(); return 0;)                    \
+  }                                                             \
+  ,
 #define ON_COMMAND(id, member) ON_CONTROL(0, id, member)
 #define ON_BN_CLICKED(id, member) ON_CONTROL(BN_CLICKED, id, member)
 
 // WM_SYSCOMMAND: void OnSysCommand(UINT nID, LPARAM lParam).
-#define ON_WM_SYSCOMMAND() \
-  {WM_SYSCOMMAND, 0, 0, AFX_THUNK(self->OnSysCommand(static_cast<UINT>(msg.wParam), msg.lParam); return 0;)},
+#define ON_WM_SYSCOMMAND()                                                                  \
+  {                                                                                         \
+    WM_SYSCOMMAND, 0, 0,                                                                    \
+        AFX_THUNK(self->OnSysCommand(static_cast<UINT>(msg.wParam), msg.lParam); return 0;) \
+  }                                                                                         \
+  ,
 // WM_PAINT: void OnPaint().
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, AFX_THUNK(self->OnPaint(); return 0;)},
+#define ON_WM_PAINT()                                       \
+  { WM_PAINT, 0, 0, AFX_THUNK(self->OnPaint(); return 0;) } \
+  ,
 // WM_QUERYDRAGICON: HCURSOR OnQueryDragIcon().
-#define ON_WM_QUERYDRAGICON() \
-  {WM_QUERYDRAGICON, 0, 0, AFX_THUNK(return reinterpret_cast<LRESULT>(self->OnQueryDragIcon());)},
+#define ON_WM_QUERYDRAGICON()                                                                     \
+  {                                                                                               \
+    WM_QUERYDRAGICON, 0, 0, AFX_THUNK(return reinterpret_cast<LRESULT>(self->OnQueryDragIcon());) \
+  }                                                                                               \
+  ,
 // Every WM_CTLCOLORxxx: HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor), with
 // nCtlColor one of CTLCOLOR_MSGBOX .. CTLCOLOR_STATIC.
-#define ON_WM_CTLCOLOR()                                                                 \
-  {WM_CTLCOLOR, 0, 0, AFX_THUNK(                                                         \
-      CDC dc(reinterpret_cast<HDC>(msg.wParam));                                           \
-      CWnd wnd(reinterpret_cast<HWND>(msg.lParam));                                        \
-      return reinterpret_cast<LRESULT>(                                                    \
-          self->OnCtlColor(&dc, &wnd, msg.message - WM_CTLCOLORMSGBOX));)},
+#define ON_WM_CTLCOLOR()                                                                          \
+  {                                                                                               \
+    WM_CTLCOLOR, 0, 0,                                                                            \
+        AFX_THUNK(CDC dc(reinterpret_cast<HDC>(msg.wParam));                                      \
+                  CWnd wnd(reinterpret_cast<HWND>(msg.lParam)); return reinterpret_cast<LRESULT>( \
+                      self->OnCtlColor(&dc, &wnd, msg.message - WM_CTLCOLORMSGBOX));)             \
+  }                                                                                               \
+  ,
 
 #ifndef WM_CTLCOLOR
 #define WM_CTLCOLOR 0x0019  // the one map entry that stands for all WM_CTLCOLORxxx

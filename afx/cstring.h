@@ -8,14 +8,14 @@
 class CString {
  public:
   CString() = default;
-  CString(const wchar_t* text) : m_text(text ? text : L"") {}  // NOLINT: converts like the platform's
+  CString(const wchar_t* text)
+      : m_text(text ? text : L"") {}  // NOLINT: converts like the platform's
 
   CString& operator=(const wchar_t* text);
 
   // The text, valid until the string is next changed.
   const wchar_t* GetString() const { return m_text.c_str(); }
   operator const wchar_t*() const { return m_text.c_str(); }  // NOLINT: used as LPCWSTR
-  int GetLength() const { return static_cast<int>(m_text.size()); }
   bool IsEmpty() const { return m_text.empty(); }
 
   // printf-style formatting with the Windows wide conventions: %s takes a wchar_t text.

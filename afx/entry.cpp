@@ -23,10 +23,9 @@ static LRESULT CALLBACK HelpKeyFilter(int code, WPARAM wParam, LPARAM lParam) {
   return ::CallNextHookEx(g_helpHook, code, wParam, lParam);
 }
 
-int AfxWinMain(HINSTANCE instance) {
+int AfxWinMain() {
   CWinApp* app = AfxGetApp();
   if (!app) return -1;
-  app->m_hInstance = instance;
   if (app->m_appName.empty()) {
     wchar_t path[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -44,4 +43,4 @@ int AfxWinMain(HINSTANCE instance) {
   return exitCode;
 }
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) { return AfxWinMain(instance); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) { return AfxWinMain(); }

@@ -47,9 +47,9 @@ class CDC {
 
   HDC GetSafeHdc() const { return m_hDC; }
   int SetBkMode(int mode) { return ::SetBkMode(m_hDC, mode); }
-  COLORREF SetTextColor(COLORREF color) { return ::SetTextColor(m_hDC, color); }
   BOOL DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
 
+ protected:
   HDC m_hDC;
 };
 
@@ -59,9 +59,8 @@ class CPaintDC : public CDC {
   explicit CPaintDC(CWnd* wnd);
   ~CPaintDC() override;
 
-  PAINTSTRUCT m_ps;
-
  private:
+  PAINTSTRUCT m_ps;
   HWND m_hWnd;
 };
 

@@ -7,7 +7,6 @@ class CMenu {
  public:
   explicit CMenu(HMENU menu = nullptr) : m_hMenu(menu) {}
 
-  HMENU GetSafeHmenu() const { return m_hMenu; }
   // Adds an item at the end: MF_STRING with `text`, or MF_SEPARATOR.
   BOOL AppendMenu(UINT flags, UINT_PTR id = 0, const wchar_t* text = nullptr) {
     return ::AppendMenuW(m_hMenu, flags, id, text);

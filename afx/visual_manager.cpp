@@ -8,7 +8,3 @@ static std::unique_ptr<CObject> g_visualManager;
 void CMFCVisualManager::SetDefaultManager(const CRuntimeClass* managerClass) {
   g_visualManager.reset(managerClass ? managerClass->CreateObject() : nullptr);
 }
-
-CMFCVisualManager* CMFCVisualManager::GetInstance() {
-  return static_cast<CMFCVisualManager*>(g_visualManager.get());
-}

@@ -12,7 +12,6 @@ class CMFCVisualManager : public CObject {
  public:
   // Makes an object of `managerClass` the process's visual manager.
   static void SetDefaultManager(const CRuntimeClass* managerClass);
-  static CMFCVisualManager* GetInstance();
 };
 
 class CMFCVisualManagerWindows : public CMFCVisualManager {

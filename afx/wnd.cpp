@@ -22,8 +22,8 @@ void CWnd::SetFont(CFont* font, BOOL redraw) {
 }
 
 HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
-  return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL,
-                                             reinterpret_cast<LPARAM>(icon)));
+  return reinterpret_cast<HICON>(
+      SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
 }
 
 CMenu* CWnd::GetSystemMenu(BOOL revert) {
@@ -31,8 +31,8 @@ CMenu* CWnd::GetSystemMenu(BOOL revert) {
   return m_systemMenu.m_hMenu ? &m_systemMenu : nullptr;
 }
 
-void CWnd::CenterWindow(CWnd* alternateOwner) {
-  HWND owner = alternateOwner ? alternateOwner->m_hWnd : ::GetWindow(m_hWnd, GW_OWNER);
+void CWnd::CenterWindow() {
+  HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
   RECT area;
   if (owner && ::IsWindowVisible(owner) && !::IsIconic(owner)) {
     ::GetWindowRect(owner, &area);
@@ -76,9 +76,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const AFX_MSGMAP_ENTRY* entry =
-      message == WM_COMMAND ? FindMessageEntry(message, HIWORD(wParam), LOWORD(wParam))
-                            : FindMessageEntry(message, 0, 0);
+  const AFX_MSGMAP_ENTRY* entry = message == WM_COMMAND
+                                      ? FindMessageEntry(message, HIWORD(wParam), LOWORD(wParam))
+                                      : FindMessageEntry(message, 0, 0);
   if (!entry) {
     // Commands this window has no handler for are the application's (ID_HELP).
     CWinApp* app = AfxGetApp();

@@ -27,7 +27,6 @@ class CWnd : public CCmdTarget {
   CWnd* GetDlgItem(int id) const;
   int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
   void SetDlgItemText(int id, const wchar_t* text) { ::SetDlgItemTextW(m_hWnd, id, text); }
-  void SetWindowText(const wchar_t* text) { ::SetWindowTextW(m_hWnd, text); }
   void SetFont(CFont* font, BOOL redraw = TRUE);
   HICON SetIcon(HICON icon, BOOL bigIcon);
   BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
@@ -37,8 +36,8 @@ class CWnd : public CCmdTarget {
   }
   // The window menu, wrapped by this window; null when the window has none.
   CMenu* GetSystemMenu(BOOL revert);
-  // Centres over `alternateOwner`, else the owner, else the work area of the screen.
-  void CenterWindow(CWnd* alternateOwner = nullptr);
+  // Centres over the owner, else over the work area of the screen.
+  void CenterWindow();
   // A modal message box owned by this window; the caption defaults to the
   // application's name.
   int MessageBox(const wchar_t* text, const wchar_t* caption = nullptr, UINT type = MB_OK);

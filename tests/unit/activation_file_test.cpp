@@ -37,8 +37,8 @@ TEST(WriteActivationFile, AnyFailureLeavesThePreviousFileAndNoTemporary) {
     bool CFakeFileStore::*failure;
   };
   const Case cases[] = {
-      {"open", &CFakeFileStore::m_failOpen},   {"write (full disk)", &CFakeFileStore::m_failWrite},
-      {"flush", &CFakeFileStore::m_failFlush}, {"close", &CFakeFileStore::m_failClose},
+      {"open", &CFakeFileStore::m_failOpen},    {"write (full disk)", &CFakeFileStore::m_failWrite},
+      {"flush", &CFakeFileStore::m_failFlush},  {"close", &CFakeFileStore::m_failClose},
       {"replace", &CFakeFileStore::m_failMove},
   };
   for (const Case& c : cases) {

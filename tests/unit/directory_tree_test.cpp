@@ -14,7 +14,7 @@ struct TreeCase {
   std::set<std::wstring> existing;
   std::set<std::wstring> refused;
   bool result;
-  std::vector<std::wstring> made;  // creation calls, in order
+  std::vector<std::wstring> made;             // creation calls, in order
   std::set<std::wstring> madeMeanwhile = {};  // by another writer, just before this one's make
 };
 

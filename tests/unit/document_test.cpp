@@ -136,9 +136,9 @@ TEST_F(DocumentTest, KeysComeInByteOrderWhateverTheSettingOrder) {
   Json::Value info;
   ASSERT_TRUE(Json::Reader().parse(built["deviceInfo"].asString(), info));
 
-  const std::vector<std::string> outerKeys = {"assistantVersion",  "deviceFingerPrint",
-                                              "deviceInfo",        "firstDeviceFinger",
-                                              "platform",          "sdkType"};
+  const std::vector<std::string> outerKeys = {"assistantVersion", "deviceFingerPrint",
+                                              "deviceInfo",       "firstDeviceFinger",
+                                              "platform",         "sdkType"};
   const std::vector<std::string> innerKeys = {"cpuModel",   "diskInfo",   "firstMacAddress",
                                               "macAddress", "memoryInfo", "osVersion"};
   ASSERT_EQ(built.getMemberNames(), outerKeys);

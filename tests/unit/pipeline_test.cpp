@@ -207,11 +207,12 @@ TEST(GenerateFromPathField, SealsTheDocumentOfBothAddressesAndTheirFingerprints)
   EXPECT_EQ(machine.sealer.m_sealedDocuments[0], BuildActivationDocument(values));
   // Each fact reader gets a clear buffer of its own, and the seams are asked in this order.
   EXPECT_TRUE(machine.facts.m_buffersWereClear);
-  EXPECT_EQ(machine.calls,
-            (CallLog{"to narrow", "first address", "device address", "os", "cpu", "memory", "disk",
-                     "seal", "to wide", "temporary name", "to wide", "is directory", "lock",
-                     "can replace", "temporary name", "open", "write", "flush", "close", "move",
-                     "unlock"}));
+  EXPECT_EQ(machine.calls, (CallLog{"to narrow", "first address",  "device address", "os",
+                                    "cpu",       "memory",         "disk",           "seal",
+                                    "to wide",   "temporary name", "to wide",        "is directory",
+                                    "lock",      "can replace",    "temporary name", "open",
+                                    "write",     "flush",          "close",          "move",
+                                    "unlock"}));
   EXPECT_EQ(names.path, L"C:\\keep.txt");
   EXPECT_EQ(names.temporaryLength, 15u);
   EXPECT_FALSE(names.tooLong);

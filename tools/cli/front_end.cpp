@@ -19,35 +19,36 @@ CliCommand Wrong(const std::wstring& fault) {
 }  // namespace
 
 std::wstring UsageText() {
-  return std::wstring(
-             L"Usage: QuorvinCli.exe [PATH]\r\n"
-    L"       QuorvinCli.exe --show\r\n"
-    L"       QuorvinCli.exe --adapters\r\n"
-    L"       QuorvinCli.exe --help   (also -h, -?, /h, /?)\r\n"
-    L"\r\n"
-    L"Writes this machine's activation information file to PATH\r\n"
-             L"(default ") +
-         kDefaultActivationPath +
-         L"), creating its folders, and prints the\r\n"
-    L"outcome message; on success a second line gives the full path of the file.\r\n"
-    L"A relative PATH is taken from the current folder, \"/\" as \"\\\". When the\r\n"
-    L"folder or the file cannot be made, one more line names the cause.\r\n"
-    L"\r\n"
-    L"--show      prints the document exactly as it would be sealed (to a file or\r\n"
-    L"            pipe its bytes alone); nothing is sealed or written.\r\n"
-    L"--adapters  lists the network adapters in the platform's order: type, address,\r\n"
-    L"            the kind the choice gives each and why it was taken or passed over;\r\n"
-    L"            then the first address and the device address.\r\n"
-    L"\r\n"
-    L"Exit codes:\r\n"
-    L"  0   the file was written (--show, --adapters: both addresses are valid)\r\n"
-    L"  2   the path is empty\r\n"
-    L"  3   the path is longer than 1,023 bytes in the ANSI code page\r\n"
-    L"  4   no valid network adapter address (invalid device)\r\n"
-    L"  5   the document could not be sealed; nothing was written\r\n"
-    L"  6   the folder could not be created\r\n"
-    L"  7   the file could not be written; a previous file is left as it was\r\n"
-    L"  64  wrong command line\r\n";
+  const wchar_t* const head =
+      L"Usage: QuorvinCli.exe [PATH]\r\n"
+      L"       QuorvinCli.exe --show\r\n"
+      L"       QuorvinCli.exe --adapters\r\n"
+      L"       QuorvinCli.exe --help   (also -h, -?, /h, /?)\r\n"
+      L"\r\n"
+      L"Writes this machine's activation information file to PATH\r\n"
+      L"(default ";
+  const wchar_t* const rest =
+      L"), creating its folders, and prints the\r\n"
+      L"outcome message; on success a second line gives the full path of the file.\r\n"
+      L"A relative PATH is taken from the current folder, \"/\" as \"\\\". When the\r\n"
+      L"folder or the file cannot be made, one more line names the cause.\r\n"
+      L"\r\n"
+      L"--show      prints the document exactly as it would be sealed (to a file or\r\n"
+      L"            pipe its bytes alone); nothing is sealed or written.\r\n"
+      L"--adapters  lists the network adapters in the platform's order: type, address,\r\n"
+      L"            the kind the choice gives each and why it was taken or passed over;\r\n"
+      L"            then the first address and the device address.\r\n"
+      L"\r\n"
+      L"Exit codes:\r\n"
+      L"  0   the file was written (--show, --adapters: both addresses are valid)\r\n"
+      L"  2   the path is empty\r\n"
+      L"  3   the path is longer than 1,023 bytes in the ANSI code page\r\n"
+      L"  4   no valid network adapter address (invalid device)\r\n"
+      L"  5   the document could not be sealed; nothing was written\r\n"
+      L"  6   the folder could not be created\r\n"
+      L"  7   the file could not be written; a previous file is left as it was\r\n"
+      L"  64  wrong command line\r\n";
+  return head + std::wstring(kDefaultActivationPath) + rest;
 }
 
 const wchar_t kAdaptersPointer[] =

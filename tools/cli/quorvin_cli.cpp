@@ -1,8 +1,8 @@
 // QuorvinCli.exe [PATH | --show | --adapters | --help]: writes this machine's activation
-// information file to PATH (or the default path) and prints the one outcome message, shows the document unsealed, or lists the adapters and what the choice made of
-// them. The exit code tells the outcome, so that provisioning scripts can act on it. The
-// decisions are portable (front_end.h, adapter_report.h, path_causes.h); this file holds
-// the console and the file system's answers.
+// information file to PATH (or the default path) and prints the one outcome message, shows the
+// document unsealed, or lists the adapters and what the choice made of them. The exit code tells
+// the outcome, so that provisioning scripts can act on it. The decisions are portable (front_end.h,
+// adapter_report.h, path_causes.h); this file holds the console and the file system's answers.
 #include <windows.h>
 
 #include <string>

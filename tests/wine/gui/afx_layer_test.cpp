@@ -3,6 +3,7 @@
 // exchange without a length limit.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 #include "afx/afx.h"
@@ -22,9 +23,9 @@ class CBaseTarget : public CCmdTarget {
 };
 
 BEGIN_MESSAGE_MAP(CBaseTarget, CCmdTarget)
-  ON_COMMAND(1, OnFirst)
-  ON_COMMAND(2, OnSecond)
-  ON_CONTROL(EN_CHANGE, 1, OnSecond)
+ON_COMMAND(1, OnFirst)
+ON_COMMAND(2, OnSecond)
+ON_CONTROL(EN_CHANGE, 1, OnSecond)
 END_MESSAGE_MAP()
 
 class CDerivedTarget : public CBaseTarget {
@@ -37,9 +38,9 @@ class CDerivedTarget : public CBaseTarget {
 };
 
 BEGIN_MESSAGE_MAP(CDerivedTarget, CBaseTarget)
-  ON_BN_CLICKED(2, OnSecondHere)
-  ON_COMMAND(2, OnSecondAgain)
-  ON_WM_CTLCOLOR()
+ON_BN_CLICKED(2, OnSecondHere)
+ON_COMMAND(2, OnSecondAgain)
+ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 TEST(MessageMap, TheFirstMatchingEntryRunsMostDerivedMapFirst) {
@@ -79,7 +80,7 @@ TEST(CString, FormatUsesWideTextsAndHasNoLengthLimit) {
   EXPECT_STREQ(text, L"42-中文");
   std::wstring longFolder(3000, L'a');
   text.Format(L"%s\\%s", longFolder.c_str(), L"ActiveInfo.txt");
-  EXPECT_EQ(text.GetLength(), 3000 + 15);
+  EXPECT_EQ(std::wcslen(text), 3000u + 15);
 }
 
 TEST(CString, LoadStringLeavesTheTextWhenThereIsNoSuchString) {
@@ -112,8 +113,8 @@ TEST(DDX_Text, ExchangesTheWholeTextBothWays) {
   CreateWindowExW(0, L"Edit", L"", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 50, 20, parent,
                   reinterpret_cast<HMENU>(1000), nullptr, nullptr);
   CWnd dialog(parent);
-  for (const std::wstring& value : {std::wstring(), std::wstring(L"C:\\Vandrel\\ActiveInfo.txt"),
-                                    std::wstring(5000, L'路')}) {
+  for (const std::wstring& value :
+       {std::wstring(), std::wstring(L"C:\\Vandrel\\ActiveInfo.txt"), std::wstring(5000, L'路')}) {
     CString member(value.c_str());
     CDataExchange toControls(&dialog, FALSE);
     DDX_Text(&toControls, 1000, member);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "quorvin_under_test.h"
+#include "quorvin_version.h"
 
 namespace {
 
@@ -203,10 +204,9 @@ DRIVER_SCENARIO(Resources, "resources") {
   const BYTE* manifestData = ResourceData(module, 1, RT_MANIFEST, &size);
   if (Check(manifestData != nullptr, "manifest")) {
     std::string manifest(reinterpret_cast<const char*>(manifestData), size);
-    for (const char* part :
-         {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
-          "processorArchitecture=\"amd64\" publicKeyToken=\"6595b64144ccf1df\"",
-          "level=\"asInvoker\" uiAccess=\"false\"", ">true</dpiAware>"}) {
+    for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+                             "processorArchitecture=\"amd64\" publicKeyToken=\"6595b64144ccf1df\"",
+                             "level=\"asInvoker\" uiAccess=\"false\"", ">true</dpiAware>"}) {
       Check(manifest.find(part) != std::string::npos, std::string("manifest has ") + part);
     }
   }
@@ -214,18 +214,24 @@ DRIVER_SCENARIO(Resources, "resources") {
 
   DWORD ignored = 0;
   std::vector<BYTE> info(GetFileVersionInfoSizeW(app.c_str(), &ignored));
-  if (!Check(!info.empty() && GetFileVersionInfoW(app.c_str(), 0, static_cast<DWORD>(info.size()),
-                                                 info.data()),
+  if (!Check(!info.empty() &&
+                 GetFileVersionInfoW(app.c_str(), 0, static_cast<DWORD>(info.size()), info.data()),
              "version information")) {
     return;
   }
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length);
+  // The configured project version, as the build gave it to the resource.
+  constexpr DWORD kVersion[] = {QUORVIN_VERSION_COMMAS};
+  const DWORD versionMS = kVersion[0] << 16 | kVersion[1];
+  const DWORD versionLS = kVersion[2] << 16 | kVersion[3];
+  const std::string versionText = QUORVIN_VERSION_TEXT;
+  const std::wstring wideVersion(versionText.begin(), versionText.end());
   if (Check(fixed != nullptr, "fixed version part")) {
-    Check(fixed->dwFileVersionMS == 0x00010000 && fixed->dwFileVersionLS == 0x00000001 &&
-              fixed->dwProductVersionMS == 0x00010000 && fixed->dwProductVersionLS == 0x00000001,
-          "file and product version 1.0.0.1");
+    Check(fixed->dwFileVersionMS == versionMS && fixed->dwFileVersionLS == versionLS &&
+              fixed->dwProductVersionMS == versionMS && fixed->dwProductVersionLS == versionLS,
+          "file and product version " + versionText);
     CheckNumber(fixed->dwFileFlags, 0, "no flags");
     CheckNumber(fixed->dwFileOS, 0x40004, "operating system 0x40004");
     CheckNumber(fixed->dwFileType, VFT_APP, "file type application");
@@ -233,14 +239,16 @@ DRIVER_SCENARIO(Resources, "resources") {
   DWORD* translation = nullptr;
   VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
                  &length);
-  Check(translation && length >= 4 && LOWORD(*translation) == 0x0804 &&
-            HIWORD(*translation) == 1200,
-        "strings for language 0x0804, code page 1200");
+  Check(
+      translation && length >= 4 && LOWORD(*translation) == 0x0804 && HIWORD(*translation) == 1200,
+      "strings for language 0x0804, code page 1200");
   struct {
     const wchar_t* name;
     const wchar_t* value;
-  } const strings[] = {{L"FileDescription", L"Quorvin"}, {L"FileVersion", L"1.0.0.1"},
-                       {L"ProductVersion", L"1.0.0.1"},  {L"InternalName", L"Quorvin.exe"},
+  } const strings[] = {{L"FileDescription", L"Quorvin"},
+                       {L"FileVersion", wideVersion.c_str()},
+                       {L"ProductVersion", wideVersion.c_str()},
+                       {L"InternalName", L"Quorvin.exe"},
                        {L"OriginalFilename", L"Quorvin.exe"}};
   for (const auto& string : strings) {
     CheckText(VersionString(info, string.name), string.value, "version " + Utf8(string.name));

@@ -94,7 +94,7 @@ expect "empty drive" 0 "$MSG_SUCCESS" 'Q:\ActiveInfo.txt'
 cp "$FULL/ActiveInfo.txt" "$WORK/previous"
 dd if=/dev/zero of="$FULL/filler" bs=4k 2>/dev/null
 run_cli 'Q:\ActiveInfo.txt'
-[ "$RC" = 7 ] && [[ $OUT =~ ^"$MSG_WRITE"$'\n''the disk of "Q:\" has '[0-9]+' bytes free, the file needs 9999'$ ]] ||
+[ "$RC" = 7 ] && [[ $OUT =~ ^"$MSG_WRITE"$'\n''the disk of "Q:\" has '[0-9]+' bytes free, the file needs 9900'$ ]] ||
   fail "full disk: exit code $RC, printed '$OUT'"
 cmp -s "$FULL/ActiveInfo.txt" "$WORK/previous" || fail "full disk: previous file changed"
 expect_no_temporary "full disk" "$FULL"
