@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "activation/pipeline.h"
-#include "tests/unit/fake_platform.h"
+#include "tests/unit/fake_seams.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "activation/document.h"
-#include "tests/unit/fake_platform.h"
+#include "tests/unit/fake_seams.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,26 +86,42 @@ class DriveSerial : public ::testing::Test {
 };
 
 TEST_F(DriveSerial, CleanedSerialAtItsOffset) {
-  Place(36, "XY12");
-  EXPECT_EQ(Extract(36), 4u);
-  EXPECT_STREQ(m_serial, "YX21");
+  const struct {
+    const char* name;
+    std::uint32_t offset;
+    std::string text;
+    unsigned length;
+    const char* serial;
+  } cases[] = {
+      {"plain text, exchanged", 36, "XY12", 4, "YX21"},
+      // Byte 9999 stays zero; odd: the exchange drops the last.
+      {"ending on the output's last byte", 9990, std::string(9, 'A'), 8, "AAAAAAAA"},
+  };
+  for (const auto& c : cases) {
+    std::fill(m_output.begin(), m_output.end(), 0);
+    Place(c.offset, c.text);
+    EXPECT_EQ(Extract(c.offset), c.length) << c.name;
+    EXPECT_STREQ(m_serial, c.serial) << c.name;
+  }
 }
 
 TEST_F(DriveSerial, NoUsableSerialLeavesTheAreaUntouched) {
   const struct {
     const char* name;
+    std::uint32_t offset;
     std::string text;
   } cases[] = {
-      {"begins with punctuation", "A.B1"},
-      {"decodes to punctuation", "3A3B"},
-      {"tab inside a plain text", "XY\t12"},
-      {"all white space", "    "},
-      {"empty", ""},
+      {"begins with punctuation", 36, "A.B1"},
+      {"decodes to punctuation", 36, "3A3B"},
+      {"tab inside a plain text", 36, "XY\t12"},
+      {"all white space", 36, "    "},
+      {"empty", 36, ""},
+      {"no zero before the output's end", 9990, std::string(10, 'A')},
   };
   for (const auto& c : cases) {
     std::fill(m_output.begin(), m_output.end(), 0);
-    Place(36, c.text);
-    EXPECT_EQ(Extract(36), 0u) << c.name;
+    Place(c.offset, c.text);
+    EXPECT_EQ(Extract(c.offset), 0u) << c.name;
     EXPECT_TRUE(SerialUntouched()) << c.name;
   }
 }
@@ -115,18 +132,6 @@ TEST_F(DriveSerial, OffsetsThatGiveNoSerial) {
     EXPECT_EQ(Extract(offset), 0u) << offset;
     EXPECT_TRUE(SerialUntouched()) << offset;
   }
-}
-
-TEST_F(DriveSerial, TextWithoutAZeroBeforeTheEndGivesNoSerial) {
-  Place(9990, std::string(10, 'A'));
-  EXPECT_EQ(Extract(9990), 0u);
-  EXPECT_TRUE(SerialUntouched());
-}
-
-TEST_F(DriveSerial, TextEndingOnTheLastByteIsRead) {
-  Place(9990, std::string(9, 'A'));  // byte 9999 stays zero
-  EXPECT_EQ(Extract(9990), 8u);      // odd: the exchange drops the last
-  EXPECT_STREQ(m_serial, "AAAAAAAA");
 }
 
 TEST_F(DriveSerial, LongSerialsAreCutToTheArea) {
