@@ -98,7 +98,9 @@ TEST(CFont, PointFontIsTenthsOfAPointRoundedToWholePixels) {
   int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
   EXPECT_EQ(logFont.lfHeight, -MulDiv(dpi, 110, 720));
-  if (dpi == 96) EXPECT_EQ(logFont.lfHeight, -15);
+  if (dpi == 96) {
+    EXPECT_EQ(logFont.lfHeight, -15);
+  }
   EXPECT_STREQ(logFont.lfFaceName, L"微软雅黑");
   EXPECT_EQ(logFont.lfCharSet, DEFAULT_CHARSET);
   EXPECT_EQ(logFont.lfWeight, 0);
