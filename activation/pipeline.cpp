@@ -123,9 +123,9 @@ bool CreateDirectoryTree(std::wstring path, CActivationFileStore& store) {
   if (path.size() <= 3) return store.IsExistingDirectory(path);
   if (store.IsExistingDirectory(path)) return true;
 
-  const std::size_t lastBackslash = path.rfind(L'\\');
-  if (lastBackslash == std::wstring::npos || lastBackslash == 0) return false;
-  if (!CreateDirectoryTree(path.substr(0, lastBackslash), store)) return false;
+  // A path without a parent (a relative name, or only a leading "\") is never made.
+  const std::wstring parent = FolderPart(path);
+  if (parent.empty() || !CreateDirectoryTree(parent, store)) return false;
   // Another writer may have made it since it was asked for; a file in its place still fails.
   return store.MakeDirectory(path) || store.IsExistingDirectory(path);
 }
