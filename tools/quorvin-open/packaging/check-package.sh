@@ -84,17 +84,20 @@ for file in usr/bin/quorvin-open usr/share/man/man1/quorvin-open.1.gz \
             usr/share/doc/quorvin-open/format.md; do
   [ -s "$unpacked/$file" ] || fail "the package holds no $file"
 done
-gzip -dc "$unpacked/usr/share/man/man1/quorvin-open.1.gz" | grep -q "^\.SH EXIT STATUS" ||
-  fail "the manual page has no exit codes"
+manual=$(gzip -dc "$unpacked/usr/share/man/man1/quorvin-open.1.gz")
+grep -q "^\.SH EXIT STATUS" <<<"$manual" || fail "the manual page has no exit codes"
 
 # Hardening: a position-independent executable, full RELRO with immediate binding, the
 # stack protector.
-readelf -hW "$program" | grep -q 'Type: *DYN' || fail "not position-independent"
-readelf -dW "$program" | grep -q 'FLAGS_1.*PIE' || fail "no PIE flag"
-readelf -dW "$program" | grep -qE '\(FLAGS\).*BIND_NOW|FLAGS_1.*NOW' || fail "no BIND_NOW"
-readelf -lW "$program" | grep -q GNU_RELRO || fail "no GNU_RELRO"
-readelf --dyn-syms -W "$program" | grep -q __stack_chk_fail || fail "no stack protector"
-readelf --dyn-syms -W "$program" | grep -qE '__[a-z]+_chk@' || fail "no fortified calls"
+# (Read into variables first: grep -q leaving a pipe early would fail it under pipefail.)
+header=$(readelf -hW "$program") dynamic=$(readelf -dW "$program")
+segments=$(readelf -lW "$program") symbols=$(readelf --dyn-syms -W "$program")
+grep -q 'Type: *DYN' <<<"$header" || fail "not position-independent"
+grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || fail "no PIE flag"
+grep -qE '\(FLAGS\).*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "no BIND_NOW"
+grep -q GNU_RELRO <<<"$segments" || fail "no GNU_RELRO"
+grep -q __stack_chk_fail <<<"$symbols" || fail "no stack protector"
+grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "no fortified calls"
 
 # The unpacked program opens a sealed test vector to its document, and checks it.
 vectors=$root/tests/fixtures/vectors
@@ -105,7 +108,7 @@ cmp -s "$work/opened" "$vectors/machine.json" || fail "the unpacked program prin
 "$program" --no-such-option "$vectors/machine.sealed" 2>"$work/err"
 code=$?
 [ "$code" = 64 ] || fail "a wrong option exits $code, not 64"
-head -n 1 "$work/err" | grep -q -- '--no-such-option' || fail "the wrong option is not named"
+grep -q -- '--no-such-option' <<<"$(head -n 1 "$work/err")" || fail "the wrong option is not named"
 
 # cmake --install: the same files in the same places.
 cmake --install "$build" --prefix "$work/installed/usr" >/dev/null || fail "cmake --install fails"
