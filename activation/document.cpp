@@ -4,21 +4,30 @@
 
 #include "activation/json_text.h"
 
-std::string BuildActivationDocument(const ActivationDocumentValues& values) {
-  Json::Value deviceInfo(Json::objectValue);
-  deviceInfo["osVersion"] = values.osVersion;
-  deviceInfo["cpuModel"] = values.cpuModel;
-  deviceInfo["diskInfo"] = values.diskInfo;
-  deviceInfo["memoryInfo"] = values.memoryInfo;
-  deviceInfo["macAddress"] = values.macAddress;
-  deviceInfo["firstMacAddress"] = values.firstMacAddress;
+const char* const kOuterMemberNames[kDocumentMemberCount] = {
+    "assistantVersion",  "deviceFingerPrint", "deviceInfo",
+    "firstDeviceFinger", "platform",          "sdkType"};
+const char* const kInnerMemberNames[kDocumentMemberCount] = {
+    "cpuModel", "diskInfo", "firstMacAddress", "macAddress", "memoryInfo", "osVersion"};
 
+std::string PrintDeviceInfo(const ActivationDocumentValues& values) {
+  Json::Value deviceInfo(Json::objectValue);
+  deviceInfo[kInnerMemberNames[kInnerOsVersion]] = values.osVersion;
+  deviceInfo[kInnerMemberNames[kInnerCpuModel]] = values.cpuModel;
+  deviceInfo[kInnerMemberNames[kInnerDiskInfo]] = values.diskInfo;
+  deviceInfo[kInnerMemberNames[kInnerMemoryInfo]] = values.memoryInfo;
+  deviceInfo[kInnerMemberNames[kInnerMacAddress]] = values.macAddress;
+  deviceInfo[kInnerMemberNames[kInnerFirstMacAddress]] = values.firstMacAddress;
+  return PrintStyledJson(deviceInfo);
+}
+
+std::string BuildActivationDocument(const ActivationDocumentValues& values) {
   Json::Value document(Json::objectValue);
-  document["assistantVersion"] = values.assistantVersion;
-  document["sdkType"] = values.sdkType;
-  document["deviceFingerPrint"] = values.deviceFingerPrint;
-  document["firstDeviceFinger"] = values.firstDeviceFinger;
-  document["platform"] = values.platform;
-  document["deviceInfo"] = PrintStyledJson(deviceInfo);
+  document[kOuterMemberNames[kOuterAssistantVersion]] = values.assistantVersion;
+  document[kOuterMemberNames[kOuterSdkType]] = values.sdkType;
+  document[kOuterMemberNames[kOuterDeviceFingerPrint]] = values.deviceFingerPrint;
+  document[kOuterMemberNames[kOuterFirstDeviceFinger]] = values.firstDeviceFinger;
+  document[kOuterMemberNames[kOuterPlatform]] = values.platform;
+  document[kOuterMemberNames[kOuterDeviceInfo]] = PrintDeviceInfo(values);
   return PrintStyledJson(document);
 }

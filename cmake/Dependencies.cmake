@@ -1,5 +1,6 @@
 # jsoncpp and mbed TLS 2.x: Debian's -dev packages natively, the cross-built static
-# libraries of scripts/build-windows-deps.sh (QUORVIN_WINDEPS_PREFIX) for Windows.
+# libraries of scripts/build-windows-deps.sh (QUORVIN_WINDEPS_PREFIX) for Windows. The
+# reader-only build asks for jsoncpp alone (its OpenSSL is found where it is used).
 if(WIN32)
   set(QUORVIN_WINDEPS_PREFIX "${CMAKE_SOURCE_DIR}/build/windeps/prefix" CACHE PATH
       "Prefix holding the cross-built jsoncpp and mbed TLS")
@@ -14,6 +15,13 @@ endif()
 
 find_path(QUORVIN_JSONCPP_INCLUDE json/json.h HINTS ${_quorvin_hint} PATH_SUFFIXES include include/jsoncpp REQUIRED)
 find_library(QUORVIN_JSONCPP_LIB NAMES ${_quorvin_lib_names_json} HINTS ${_quorvin_hint} PATH_SUFFIXES lib REQUIRED)
+add_library(quorvin::jsoncpp INTERFACE IMPORTED)
+target_include_directories(quorvin::jsoncpp INTERFACE ${QUORVIN_JSONCPP_INCLUDE})
+target_link_libraries(quorvin::jsoncpp INTERFACE ${QUORVIN_JSONCPP_LIB})
+if(QUORVIN_READER_ONLY)
+  return()
+endif()
+
 find_path(QUORVIN_MBEDTLS_INCLUDE mbedtls/rsa.h HINTS ${_quorvin_hint} PATH_SUFFIXES include REQUIRED)
 # Only the crypto library: the sealing and the reader use pk, rsa, ctr_drbg and entropy,
 # nothing of TLS or X.509.
@@ -27,10 +35,6 @@ file(STRINGS "${QUORVIN_MBEDTLS_INCLUDE}/mbedtls/version.h" _quorvin_mbed_versio
 if(NOT _quorvin_mbed_version MATCHES "MBEDTLS_VERSION_MAJOR +2")
   message(FATAL_ERROR "mbed TLS 2.x is required (found: ${_quorvin_mbed_version})")
 endif()
-
-add_library(quorvin::jsoncpp INTERFACE IMPORTED)
-target_include_directories(quorvin::jsoncpp INTERFACE ${QUORVIN_JSONCPP_INCLUDE})
-target_link_libraries(quorvin::jsoncpp INTERFACE ${QUORVIN_JSONCPP_LIB})
 
 add_library(quorvin::mbedtls INTERFACE IMPORTED)
 target_include_directories(quorvin::mbedtls INTERFACE ${QUORVIN_MBEDTLS_INCLUDE})

@@ -12,6 +12,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth imagemagick fonts-wqy-zenhei
   iproute2 util-linux locales
   openssl osslsigncode zip unzip
+  python3
 )
 missing=()
 for p in "${packages[@]}"; do

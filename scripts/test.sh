@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds every configuration and runs every test: native unit tests, the
 # same under ASan + UBSan, the Windows build under wine (unit, readers, pipeline,
-# window), bounded fuzz runs, and the release command's tests (release builds of their
-# own, from the Windows build tree). Exits non-zero when anything fails.
+# window), bounded fuzz runs, the reader built alone and packaged, and the release
+# command's tests (release builds of their own, from the Windows build tree). Exits non-zero when anything fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,6 +21,12 @@ for preset in native asan windows fuzz; do
   echo "=== $preset: test"
   ctest --preset "$preset" || failed+=("$preset (tests)")
 done
+
+# The reader alone: built with mbed TLS and the test libraries hidden, packaged, unpacked.
+echo "=== reader: built alone and packaged"
+if ! bash tools/quorvin-open/packaging/check-package.sh >build/reader.check.log 2>&1; then
+  tail -n 60 build/reader.check.log; failed+=("reader (package)")
+fi
 
 if [ -f build/windows/tools/quorvin-open/quorvin-open.exe ]; then
   echo "=== release: test"

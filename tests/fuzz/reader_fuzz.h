@@ -54,18 +54,23 @@ inline void CheckOpenedDocument(const OpenedDocument& opened) {
   }
 
   const std::string line = FormatFileLine(
-      "f", passed ? OpenStatus::kOpened : OpenStatus::kCheckFailed, &opened, findings);
+      "f", passed ? OpenStatus::kOpened : OpenStatus::kCheckFailed, &opened, &findings);
   Check(line.find('\n') == std::string::npos);
   Json::Value parsedLine;
   Check(ParseJsonObject(line.data(), line.data() + line.size(), &parsedLine));
   const Json::Value& parsed = parsedLine;  // const: operator[] must not add members
-  Json::Value shown = opened.root;
-  if (parsed["document"]["deviceInfo"].isObject()) {
-    Json::Value info;
-    Check(ParseJsonObject(opened.deviceInfo.data(),
-                          opened.deviceInfo.data() + opened.deviceInfo.size(), &info));
-    shown["deviceInfo"] = info;
+  // Every line has the same members; "deviceInfo" is the object its text holds, or null.
+  for (const char* member : {"file", "status", "error", "findings", "document"}) {
+    Check(parsed.isMember(member));
   }
+  Json::Value shown = opened.root;
+  Json::Value info;
+  if (opened.hasDeviceInfo && ParseJsonObject(opened.deviceInfo.data(),
+                                              opened.deviceInfo.data() + opened.deviceInfo.size(),
+                                              &info)) {
+    Check(opened.deviceInfoObject == info);
+  }
+  shown["deviceInfo"] = info;
   Check(parsed["document"] == shown);
   Check(parsed["findings"].size() == findings.size());
 }

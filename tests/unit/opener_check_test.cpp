@@ -109,6 +109,20 @@ TEST(DocumentCheck, NamesTheMemberOfEachFinding) {
       {"another version",
        Built([](auto& v) { v.assistantVersion = "1.1"; }),
        {"assistantVersion: \"1.1\", not \"1.0\""}},
+      {"another platform",
+       Built([](auto& v) { v.platform = "linux_arm64"; }),
+       {"platform: \"linux_arm64\", not \"windows_x64\""}},
+      {"another SDK",
+       Built([](auto& v) { v.sdkType = "lumetra"; }),
+       {"sdkType: \"lumetra\", not \"Lumetra\""}},
+      {"every fixed value other",
+       Built([](auto& v) {
+         v.assistantVersion = "";
+         v.platform = "windows_x86";
+         v.sdkType = "Other";
+       }),
+       {"assistantVersion: \"\", not \"1.0\"", "platform: \"windows_x86\", not \"windows_x64\"",
+        "sdkType: \"Other\", not \"Lumetra\""}},
       {"outer member missing",
        Edited([](auto& outer, auto&) { outer.removeMember("sdkType"); }),
        {"sdkType: missing from the document"}},

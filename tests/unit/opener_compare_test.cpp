@@ -31,14 +31,15 @@ ActivationDocumentValues Changed(const std::function<void(ActivationDocumentValu
 
 TEST(DocumentCompare, PrintsEveryMemberOuterAndInner) {
   ActivationDocumentValues newValues = MachineValues();
-  newValues.memoryInfo = "31.86GB";
+  newValues.memoryInfo = MachineMemory(2 * 17105489920);
   bool sameDevice = false;
   const std::vector<std::string> lines = Lines(Compare(MachineValues(), newValues, &sameDevice));
   const std::string mac = "\"66-77-88-99-AA-BB\"";
   const std::string fingerprint = "\"" + FingerprintOf("66-77-88-99-AA-BB") + "\"";
   const std::string first = "\"" + FingerprintOf("00-11-22-33-44-55") + "\"";
   const std::string cpu = "\"Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz\"";
-  const std::string disk = "\"S3EVNX0K123456\\r\\nWD-WCC4N1234567\\r\\n\"";
+  const std::string disk = "\"Serial 1:S3EVNX0K123456\\r\\nSerial 2:WD-WCC4N1234567\\r\\n\"";
+  const std::string os = "\"windows 10 6.2\"";
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "assistantVersion same \"1.0\" \"1.0\"",
                        "deviceFingerPrint same " + fingerprint + " " + fingerprint,
@@ -46,8 +47,8 @@ TEST(DocumentCompare, PrintsEveryMemberOuterAndInner) {
                        "diskInfo same " + disk + " " + disk,
                        "firstMacAddress same \"00-11-22-33-44-55\" \"00-11-22-33-44-55\"",
                        "macAddress same " + mac + " " + mac,
-                       "memoryInfo changed \"15.93GB\" \"31.86GB\"",
-                       "osVersion same \"Windows 10.0\" \"Windows 10.0\"",
+                       "memoryInfo changed \"total 15.93 GB\" \"total 31.86 GB\"",
+                       "osVersion same " + os + " " + os,
                        "firstDeviceFinger same " + first + " " + first,
                        "platform same \"windows_x64\" \"windows_x64\"",
                        "sdkType same \"Lumetra\" \"Lumetra\"",
@@ -65,7 +66,7 @@ TEST(DocumentCompare, TellsAnotherMachineByAddressAndFingerprint) {
   } const cases[] = {
       {"the same file", MachineValues(), {}, true},
       {"another disk",
-       Changed([](auto& v) { v.diskInfo = "S3EVNX0K999999\r\n"; }),
+       Changed([](auto& v) { v.diskInfo = "Serial 1:S3EVNX0K999999\r\n"; }),
        {"diskInfo"},
        true},
       {"another first adapter",

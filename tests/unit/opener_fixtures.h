@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -13,6 +15,10 @@
 #include "activation/document.h"
 #include "activation/fingerprint.h"
 #include "activation/sealing.h"
+#include "device/cpu_model.h"
+#include "device/disk_text.h"
+#include "device/memory_text.h"
+#include "device/os_version.h"
 #include "sealing_fixtures.h"
 #include "tools/quorvin-open/opener.h"
 
@@ -22,7 +28,45 @@ inline std::string FingerprintOf(const std::string& text) {
   return fingerprint;
 }
 
-// A machine as this program describes it, fingerprints matching the addresses.
+// The device texts this program writes, made by its own formatters from a machine's
+// answers: version 6.2, an i7-8700's brand string, 16 GB of memory less what the firmware
+// keeps, and two drives.
+inline std::string MachineOsVersion() {
+  char text[kOsVersionTextSize] = {};
+  FormatOsVersionText(6, 2, text);
+  return text;
+}
+
+inline std::string MachineCpuModel() {
+  unsigned char brand[kCpuBrandSize] = {};
+  const char pieces[3][17] = {"Intel(R) Core(TM", ") i7-8700 CPU @ ", "3.20GHz"};
+  for (int i = 0; i < 3; ++i) std::memcpy(brand + 16 * i, pieces[i], std::strlen(pieces[i]));
+  char text[kCpuModelTextSize] = {};
+  FormatCpuModelText(brand, text);
+  return text;
+}
+
+inline std::string MachineMemory(std::uint64_t totalPhys = 17105489920) {
+  char text[kMemoryTextSize] = {};
+  FormatMemoryText(totalPhys, text);
+  return text;
+}
+
+inline std::string MachineDisks() {
+  char text[kDiskTextSize] = {};
+  AssembleDiskText(
+      [](char* serial, unsigned size, int drive) -> unsigned {
+        const char* const serials[] = {"S3EVNX0K123456", "WD-WCC4N1234567"};
+        if (drive > 1) return 0;
+        std::snprintf(serial, size, "%s", serials[drive]);
+        return static_cast<unsigned>(std::strlen(serial));
+      },
+      text);
+  return text;
+}
+
+// A machine as this program describes it: the texts above, fingerprints matching the
+// addresses.
 inline ActivationDocumentValues MachineValues(
     const std::string& macAddress = "66-77-88-99-AA-BB",
     const std::string& firstMacAddress = "00-11-22-33-44-55") {
@@ -31,10 +75,10 @@ inline ActivationDocumentValues MachineValues(
   values.deviceFingerPrint = FingerprintOf(macAddress);
   values.firstMacAddress = firstMacAddress;
   values.firstDeviceFinger = FingerprintOf(firstMacAddress);
-  values.osVersion = "Windows 10.0";
-  values.cpuModel = "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz";
-  values.memoryInfo = "15.93GB";
-  values.diskInfo = "S3EVNX0K123456\r\nWD-WCC4N1234567\r\n";
+  values.osVersion = MachineOsVersion();
+  values.cpuModel = MachineCpuModel();
+  values.memoryInfo = MachineMemory();
+  values.diskInfo = MachineDisks();
   return values;
 }
 

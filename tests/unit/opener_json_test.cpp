@@ -89,18 +89,25 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
         const OpenStatus expected = check && m_edited[i] ? OpenStatus::kCheckFailed : m_status[i];
         EXPECT_EQ(line["file"].asString(), m_paths[i]) << where;
         EXPECT_EQ(line["status"].asInt(), static_cast<int>(expected)) << where;
+        // One shape for every line: the five members always, null where they do not apply.
+        EXPECT_EQ(line.getMemberNames(),
+                  (std::vector<std::string>{"document", "error", "file", "findings", "status"}))
+            << where;
         if (expected == OpenStatus::kOpened) {
-          EXPECT_FALSE(line.isMember("error")) << where;
+          EXPECT_TRUE(line["error"].isNull()) << where;
         } else {
           EXPECT_EQ(line["error"].asString(), DescribeOpenStatus(expected)) << where;
         }
-        EXPECT_EQ(line.isMember("findings"), expected == OpenStatus::kCheckFailed) << where;
         const bool opened = m_status[i] == OpenStatus::kOpened;
-        ASSERT_EQ(line.isMember("document"), opened) << where;
+        // Findings once a check ran: none when it passed.
+        EXPECT_EQ(line["findings"].isArray(), check && opened) << where;
+        EXPECT_EQ(line["findings"].size() != 0, expected == OpenStatus::kCheckFailed) << where;
+        ASSERT_EQ(line["document"].isObject(), opened) << where;
+        EXPECT_EQ(line["document"].isNull(), !opened) << where;
         if (opened) {
-          EXPECT_EQ(line["document"]["deviceInfo"]["osVersion"].asString(), "Windows 10.0")
+          EXPECT_EQ(line["document"]["deviceInfo"]["osVersion"].asString(), MachineOsVersion())
               << where;
-          EXPECT_EQ(line["document"]["sdkType"].asString(), "Lumetra") << where;
+          EXPECT_EQ(line["document"]["sdkType"].asString(), kDocumentSdkType) << where;
         }
       }
     }
@@ -126,17 +133,59 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
   const OpenedDocument opened = SealAndOpen(
       "{\"deviceInfo\" : \"{\\\"a\\\" : \\\"\\u001B\xe6\xbf\x80\\\"}\", \"n\" : [1, 2.5, true, "
       "null]}");
-  EXPECT_EQ(
-      FormatFileLine("C:\\up\\\"x\".txt", OpenStatus::kOpened, &opened, {}),
-      "{\"file\":\"C:\\\\up\\\\\\\"x\\\".txt\",\"status\":0,"
-      "\"document\":{\"deviceInfo\":{\"a\":\"\\u001B\xe6\xbf\x80\"},\"n\":[1,2.5,true,null]}}");
-  EXPECT_EQ(
-      FormatFileLine("f", OpenStatus::kCheckFailed, &opened, {"x: wrong", "y: \"z\""}),
-      "{\"file\":\"f\",\"status\":11,\"error\":\"the document is not one this program "
-      "writes\",\"findings\":[\"x: wrong\",\"y: \\\"z\\\"\"],"
-      "\"document\":{\"deviceInfo\":{\"a\":\"\\u001B\xe6\xbf\x80\"},\"n\":[1,2.5,true,null]}}");
-  EXPECT_EQ(FormatFileLine("f", OpenStatus::kNotBase64, nullptr, {}),
-            "{\"file\":\"f\",\"status\":4,\"error\":\"the sealed file is not Base64 text\"}");
+  const std::vector<std::string> none;
+  const std::vector<std::string> two = {"x: wrong", "y: \"z\""};
+  const std::string document =
+      "{\"deviceInfo\":{\"a\":\"\\u001B\xe6\xbf\x80\"},\"n\":[1,2.5,true,null]}";
+  struct {
+    std::string path;
+    OpenStatus status;
+    const OpenedDocument* document;
+    const std::vector<std::string>* findings;
+    std::string line;
+  } const cases[] = {
+      {"C:\\up\\\"x\".txt", OpenStatus::kOpened, &opened, nullptr,
+       "{\"file\":\"C:\\\\up\\\\\\\"x\\\".txt\",\"status\":0,\"error\":null,\"findings\":null,"
+       "\"document\":" +
+           document + "}"},
+      {"f", OpenStatus::kOpened, &opened, &none,
+       "{\"file\":\"f\",\"status\":0,\"error\":null,\"findings\":[],\"document\":" + document +
+           "}"},
+      {"f", OpenStatus::kCheckFailed, &opened, &two,
+       "{\"file\":\"f\",\"status\":11,\"error\":\"the document is not one this program "
+       "writes\",\"findings\":[\"x: wrong\",\"y: \\\"z\\\"\"],\"document\":" +
+           document + "}"},
+      {"f", OpenStatus::kNotBase64, nullptr, nullptr,
+       "{\"file\":\"f\",\"status\":4,\"error\":\"the sealed file is not Base64 text\","
+       "\"findings\":null,\"document\":null}"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatFileLine(c.path, c.status, c.document, c.findings), c.line);
+  }
+}
+
+// "deviceInfo" is always in the document: the object its text holds, or null when the
+// document has no such string or the string holds no object.
+TEST(FileLine, DeviceInfoIsAnObjectOrNull) {
+  const struct {
+    const char* document;
+    const char* shown;
+  } cases[] = {
+      {"{\"deviceInfo\" : \"{\\\"a\\\" : \\\"b\\\"}\"}", "{\"deviceInfo\":{\"a\":\"b\"}}"},
+      {"{\"deviceInfo\" : \"[1]\"}", "{\"deviceInfo\":null}"},
+      {"{\"deviceInfo\" : \"not JSON\"}", "{\"deviceInfo\":null}"},
+      {"{\"deviceInfo\" : 7}", "{\"deviceInfo\":null}"},
+      {"{\"deviceInfo\" : {\"a\" : \"b\"}}", "{\"deviceInfo\":null}"},
+      {"{\"other\" : \"x\"}", "{\"deviceInfo\":null,\"other\":\"x\"}"},
+  };
+  for (const auto& c : cases) {
+    const OpenedDocument opened = SealAndOpen(c.document);
+    EXPECT_EQ(FormatFileLine("f", OpenStatus::kOpened, &opened, nullptr),
+              std::string("{\"file\":\"f\",\"status\":0,\"error\":null,\"findings\":null,"
+                          "\"document\":") +
+                  c.shown + "}")
+        << c.document;
+  }
 }
 
 }  // namespace

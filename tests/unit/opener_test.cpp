@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "activation/sealing.h"
 #include "opener_fixtures.h"
 #include "sealing_fixtures.h"
+#include "tools/quorvin-open/document_check.h"
 
 namespace {
 
@@ -96,10 +98,22 @@ TEST(Opener, ReportsEachKindOfBadInput) {
   }
 }
 
-// The program-run tests use this file as the one a machine's program writes.
-TEST(Opener, MachineFixtureIsWhatTheProgramWrites) {
-  EXPECT_EQ(ReadFixture("sealed/machine-document.sealed"),
-            SealText(BuildActivationDocument(MachineValues())));
+// The test vectors that docs/format.md gives other implementations (and the program-run
+// tests use): each document is what this program prints, its sealed file what it writes
+// for that document under the development key, and each opens and checks.
+TEST(Opener, TestVectorsAreWhatTheProgramWrites) {
+  EXPECT_EQ(ReadFixture("vectors/machine.json"), BuildActivationDocument(MachineValues()));
+  for (const std::string name : {"machine", "quoting"}) {
+    const std::string document = ReadFixture("vectors/" + name + ".json");
+    const std::string sealed = ReadFixture("vectors/" + name + ".sealed");
+    EXPECT_EQ(SealText(document), sealed) << name;
+    OpenedDocument opened;
+    ASSERT_EQ(OpenSealedText(sealed, DevelopmentPrivateKey(), &opened), OpenStatus::kOpened)
+        << name;
+    EXPECT_EQ(opened.document, document) << name;
+    std::vector<std::string> findings;
+    EXPECT_TRUE(CheckActivationDocument(opened, &findings)) << name << ": " << findings[0];
+  }
 }
 
 // Editors and upload forms end files with line endings; nothing else is let through.

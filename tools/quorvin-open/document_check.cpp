@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "activation/document.h"
 #include "activation/fingerprint.h"
@@ -10,35 +11,19 @@
 
 namespace {
 
-constexpr int kMemberCount = 6;
-// Both lists in the document's (sorted) order; the enumerators index them.
-enum OuterMember {
-  kAssistantVersion,
-  kDeviceFingerPrint,
-  kDeviceInfo,
-  kFirstDeviceFinger,
-  kPlatform,
-  kSdkType
-};
-const char* const kOuterMembers[kMemberCount] = {"assistantVersion", "deviceFingerPrint",
-                                                 "deviceInfo",       "firstDeviceFinger",
-                                                 "platform",         "sdkType"};
-enum InnerMember { kCpuModel, kDiskInfo, kFirstMacAddress, kMacAddress, kMemoryInfo, kOsVersion };
-const char* const kInnerMembers[kMemberCount] = {"cpuModel",   "diskInfo",   "firstMacAddress",
-                                                 "macAddress", "memoryInfo", "osVersion"};
-
 // The string members of one object, by the index of their name.
 struct MemberTexts {
-  std::string text[kMemberCount];
-  bool present[kMemberCount] = {};  // there and a string
-  bool complete = false;            // exactly the named members, all strings
+  std::string text[kDocumentMemberCount];
+  bool present[kDocumentMemberCount] = {};  // there and a string
+  bool complete = false;                    // exactly the named members, all strings
 };
 
-MemberTexts CheckMembers(const Json::Value& object, const char* const (&names)[kMemberCount],
-                         const char* where, std::vector<std::string>* findings) {
+MemberTexts CheckMembers(const Json::Value& object,
+                         const char* const (&names)[kDocumentMemberCount], const char* where,
+                         std::vector<std::string>* findings) {
   MemberTexts members;
   members.complete = true;
-  for (int i = 0; i < kMemberCount; ++i) {
+  for (std::size_t i = 0; i < kDocumentMemberCount; ++i) {
     const Json::Value* member = object.find(names[i], names[i] + std::strlen(names[i]));
     if (member == nullptr) {
       findings->push_back(std::string(names[i]) + ": missing from " + where);
@@ -69,6 +54,15 @@ void CheckAddress(const char* name, const std::string& text, std::vector<std::st
   }
 }
 
+// A member that holds the same value in every document this program writes.
+void CheckFixedValue(const MemberTexts& outer, OuterMember member, const char* value,
+                     std::vector<std::string>* findings) {
+  if (outer.present[member] && outer.text[member] != value) {
+    findings->push_back(std::string(kOuterMemberNames[member]) + ": " +
+                        QuoteJsonText(outer.text[member]) + ", not " + QuoteJsonText(value));
+  }
+}
+
 void CheckFingerprint(const char* name, const std::string& fingerprint, const char* addressName,
                       const std::string& address, std::vector<std::string>* findings) {
   char expected[kFingerprintTextSize];
@@ -82,34 +76,29 @@ void CheckFingerprint(const char* name, const std::string& fingerprint, const ch
 
 bool CheckActivationDocument(const OpenedDocument& opened, std::vector<std::string>* findings) {
   const std::size_t before = findings->size();
-  const MemberTexts outer = CheckMembers(opened.root, kOuterMembers, "the document", findings);
-  if (outer.present[kAssistantVersion] && outer.text[kAssistantVersion] != "1.0") {
-    findings->push_back("assistantVersion: " + QuoteJsonText(outer.text[kAssistantVersion]) +
-                        ", not \"1.0\"");
-  }
+  const MemberTexts outer = CheckMembers(opened.root, kOuterMemberNames, "the document", findings);
+  CheckFixedValue(outer, kOuterAssistantVersion, kDocumentAssistantVersion, findings);
+  CheckFixedValue(outer, kOuterPlatform, kDocumentPlatform, findings);
+  CheckFixedValue(outer, kOuterSdkType, kDocumentSdkType, findings);
 
   MemberTexts inner;
-  const std::string& deviceInfo = outer.text[kDeviceInfo];
-  if (outer.present[kDeviceInfo]) {
-    Json::Value info;
-    if (ParseJsonObject(deviceInfo.data(), deviceInfo.data() + deviceInfo.size(), &info)) {
-      inner = CheckMembers(info, kInnerMembers, "deviceInfo", findings);
+  if (outer.present[kOuterDeviceInfo]) {
+    if (opened.deviceInfoObject.isObject()) {
+      inner = CheckMembers(opened.deviceInfoObject, kInnerMemberNames, "deviceInfo", findings);
     } else {
       findings->push_back("deviceInfo: not the text of a JSON object");
     }
   }
-  if (inner.present[kMacAddress]) {
-    CheckAddress("macAddress", inner.text[kMacAddress], findings);
-    if (outer.present[kDeviceFingerPrint]) {
-      CheckFingerprint("deviceFingerPrint", outer.text[kDeviceFingerPrint], "macAddress",
-                       inner.text[kMacAddress], findings);
-    }
-  }
-  if (inner.present[kFirstMacAddress]) {
-    CheckAddress("firstMacAddress", inner.text[kFirstMacAddress], findings);
-    if (outer.present[kFirstDeviceFinger]) {
-      CheckFingerprint("firstDeviceFinger", outer.text[kFirstDeviceFinger], "firstMacAddress",
-                       inner.text[kFirstMacAddress], findings);
+  // Each address, and the fingerprint of it.
+  const std::pair<InnerMember, OuterMember> addresses[] = {
+      {kInnerMacAddress, kOuterDeviceFingerPrint},
+      {kInnerFirstMacAddress, kOuterFirstDeviceFinger}};
+  for (const auto& [address, fingerprint] : addresses) {
+    if (!inner.present[address]) continue;
+    CheckAddress(kInnerMemberNames[address], inner.text[address], findings);
+    if (outer.present[fingerprint]) {
+      CheckFingerprint(kOuterMemberNames[fingerprint], outer.text[fingerprint],
+                       kInnerMemberNames[address], inner.text[address], findings);
     }
   }
 
@@ -117,24 +106,20 @@ bool CheckActivationDocument(const OpenedDocument& opened, std::vector<std::stri
   // the quoting, duplicate keys, comments.
   if (outer.complete && inner.complete) {
     ActivationDocumentValues values;
-    values.assistantVersion = outer.text[kAssistantVersion];
-    values.platform = outer.text[kPlatform];
-    values.sdkType = outer.text[kSdkType];
-    values.macAddress = inner.text[kMacAddress];
-    values.deviceFingerPrint = outer.text[kDeviceFingerPrint];
-    values.firstMacAddress = inner.text[kFirstMacAddress];
-    values.firstDeviceFinger = outer.text[kFirstDeviceFinger];
-    values.osVersion = inner.text[kOsVersion];
-    values.cpuModel = inner.text[kCpuModel];
-    values.memoryInfo = inner.text[kMemoryInfo];
-    values.diskInfo = inner.text[kDiskInfo];
-    const std::string printed = BuildActivationDocument(values);
-    if (printed != opened.document) {
+    values.assistantVersion = outer.text[kOuterAssistantVersion];
+    values.platform = outer.text[kOuterPlatform];
+    values.sdkType = outer.text[kOuterSdkType];
+    values.macAddress = inner.text[kInnerMacAddress];
+    values.deviceFingerPrint = outer.text[kOuterDeviceFingerPrint];
+    values.firstMacAddress = inner.text[kInnerFirstMacAddress];
+    values.firstDeviceFinger = outer.text[kOuterFirstDeviceFinger];
+    values.osVersion = inner.text[kInnerOsVersion];
+    values.cpuModel = inner.text[kInnerCpuModel];
+    values.memoryInfo = inner.text[kInnerMemoryInfo];
+    values.diskInfo = inner.text[kInnerDiskInfo];
+    if (BuildActivationDocument(values) != opened.document) {
       // Which of the two printings differs: the inner object's or the outer one's.
-      Json::Value reprinted;
-      ParseJsonObject(printed.data(), printed.data() + printed.size(), &reprinted);
-      findings->push_back(static_cast<const Json::Value&>(reprinted)["deviceInfo"].asString() !=
-                                  deviceInfo
+      findings->push_back(PrintDeviceInfo(values) != outer.text[kOuterDeviceInfo]
                               ? "deviceInfo: not printed as this program prints it"
                               : "document: not printed as this program prints it");
     }

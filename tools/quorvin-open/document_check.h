@@ -1,6 +1,7 @@
 #pragma once
-// Whether an opened document is one this program writes: its members, the address checks,
-// the fingerprints, and its bytes exactly as BuildActivationDocument prints its values.
+// Whether an opened document is one this program writes: its members, their fixed values,
+// the address checks, the fingerprints, and its bytes exactly as BuildActivationDocument
+// prints its values.
 
 #include <string>
 #include <vector>

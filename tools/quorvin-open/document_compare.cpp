@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "activation/document.h"
 #include "activation/json_text.h"
 #include "tools/quorvin-open/json_line.h"
 
@@ -13,12 +14,10 @@ using MemberList = std::vector<std::pair<std::string, Json::Value>>;
 // object; a "deviceInfo" that does not stays as it is.
 MemberList ListMembers(const OpenedDocument& opened) {
   MemberList members;
+  const Json::Value& info = opened.deviceInfoObject;
   for (const std::string& name : opened.root.getMemberNames()) {
     const Json::Value& value = opened.root[name];
-    Json::Value info;
-    if (name == "deviceInfo" && opened.hasDeviceInfo &&
-        ParseJsonObject(opened.deviceInfo.data(),
-                        opened.deviceInfo.data() + opened.deviceInfo.size(), &info)) {
+    if (name == kOuterMemberNames[kOuterDeviceInfo] && info.isObject()) {
       for (const std::string& innerName : info.getMemberNames()) {
         members.emplace_back(innerName, info[innerName]);
       }
@@ -68,9 +67,10 @@ bool CompareDocuments(const OpenedDocument& oldDocument, const OpenedDocument& n
     const Json::Value* newValue = FindMember(newMembers, name);
     members->push_back({name, Show(oldValue), Show(newValue), IsSame(oldValue, newValue)});
   }
-  return IsSame(FindMember(oldMembers, "macAddress"), FindMember(newMembers, "macAddress")) &&
-         IsSame(FindMember(oldMembers, "deviceFingerPrint"),
-                FindMember(newMembers, "deviceFingerPrint"));
+  const char* const address = kInnerMemberNames[kInnerMacAddress];
+  const char* const fingerprint = kOuterMemberNames[kOuterDeviceFingerPrint];
+  return IsSame(FindMember(oldMembers, address), FindMember(newMembers, address)) &&
+         IsSame(FindMember(oldMembers, fingerprint), FindMember(newMembers, fingerprint));
 }
 
 std::string FormatComparison(const MemberComparison& member) {

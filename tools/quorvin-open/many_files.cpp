@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "activation/document.h"
 #include "activation/json_text.h"
 #include "tools/quorvin-open/document_check.h"
 #include "tools/quorvin-open/json_line.h"
@@ -52,10 +53,10 @@ void OpenOne(const std::string& path, CBlockOpener& opener, bool check, CResultQ
   if (status == OpenStatus::kOpened) status = OpenSealedText(text, opener, &opened);
   std::vector<std::string> findings;
   const bool opens = status == OpenStatus::kOpened;
-  if (opens && check && !CheckActivationDocument(opened, &findings)) {
-    status = OpenStatus::kCheckFailed;
-  }
-  queue->Put(index, FormatFileLine(path, status, opens ? &opened : nullptr, findings),
+  const bool checked = opens && check;
+  if (checked && !CheckActivationDocument(opened, &findings)) status = OpenStatus::kCheckFailed;
+  queue->Put(index,
+             FormatFileLine(path, status, opens ? &opened : nullptr, checked ? &findings : nullptr),
              status == OpenStatus::kOpened);
 }
 
@@ -63,30 +64,27 @@ void OpenOne(const std::string& path, CBlockOpener& opener, bool check, CResultQ
 
 std::string FormatFileLine(const std::string& path, OpenStatus status,
                            const OpenedDocument* document,
-                           const std::vector<std::string>& findings) {
+                           const std::vector<std::string>* findings) {
   std::string line = "{\"file\":" + QuoteJsonText(path) +
-                     ",\"status\":" + std::to_string(static_cast<int>(status));
-  if (status != OpenStatus::kOpened) {
-    line += ",\"error\":";
-    line += QuoteJsonText(DescribeOpenStatus(status));
-  }
-  if (!findings.empty()) {
-    line += ",\"findings\":[";
-    for (std::size_t i = 0; i < findings.size(); ++i) {
+                     ",\"status\":" + std::to_string(static_cast<int>(status)) + ",\"error\":";
+  line += status == OpenStatus::kOpened ? "null" : QuoteJsonText(DescribeOpenStatus(status));
+  line += ",\"findings\":";
+  if (findings == nullptr) {
+    line += "null";
+  } else {
+    line += '[';
+    for (std::size_t i = 0; i < findings->size(); ++i) {
       if (i != 0) line += ',';
-      line += QuoteJsonText(findings[i]);
+      line += QuoteJsonText((*findings)[i]);
     }
     line += ']';
   }
-  if (document != nullptr) {
+  line += ",\"document\":";
+  if (document == nullptr) {
+    line += "null";
+  } else {
     Json::Value shown = document->root;
-    Json::Value info;
-    if (document->hasDeviceInfo &&
-        ParseJsonObject(document->deviceInfo.data(),
-                        document->deviceInfo.data() + document->deviceInfo.size(), &info)) {
-      shown["deviceInfo"] = std::move(info);
-    }
-    line += ",\"document\":";
+    shown[kOuterMemberNames[kOuterDeviceInfo]] = document->deviceInfoObject;
     line += PrintJsonLine(shown);
   }
   line += '}';

@@ -1,8 +1,10 @@
 #pragma once
 // Opens many sealed files with one key on several threads, one JSON line per file in the
-// order given: "file", "status" (what the single-file command would exit with), "error"
-// (when the status is not 0), "findings" (--check, when it failed) and "document" (when it
-// opened: the outer members, with "deviceInfo" parsed into an object where its text is one).
+// order given. Every line has the same five members, null where they do not apply:
+// "file", "status" (what the single-file command would exit with), "error" (its
+// description, null for 0), "findings" (with --check, once the file opened: the check's
+// lines, [] when it passed) and "document" (once the file opened: the outer members as
+// opened, except that "deviceInfo" is always there, the object its text holds or null).
 
 #include <functional>
 #include <string>
@@ -10,10 +12,11 @@
 
 #include "tools/quorvin-open/opener.h"
 
-// The line for one file, without a line ending. document is null when it did not open.
+// The line for one file, without a line ending. document is null when it did not open,
+// findings null when no check ran.
 std::string FormatFileLine(const std::string& path, OpenStatus status,
                            const OpenedDocument* document,
-                           const std::vector<std::string>& findings);
+                           const std::vector<std::string>* findings);
 
 // Opens every path with key on jobs threads (at least one, never more than the paths) and
 // hands writeLine each file's line in the order of paths, as soon as it and those before it

@@ -1,9 +1,9 @@
 #pragma once
-// What quorvin-open's commands end in; the values are also its exit codes.
+// What quorvin-open's commands end in; the values are also its exit codes, and the
+// "status" numbers of its --json lines.
 
 enum class OpenStatus {
   kOpened = 0,
-  kUsage = 1,
   kFileUnreadable = 2,
   kEmptyFile = 3,
   kNotBase64 = 4,
@@ -17,6 +17,8 @@ enum class OpenStatus {
   kDevicesDiffer = 12,  // --compare: another device address or fingerprint
   kTooLarge = 13,       // over kMaxSealedFileSize bytes, refused before decoding
   kSomeNotOpened = 14,  // --json: at least one file did not open (or pass --check)
+  // As the console front-end's: a command line that names no usable combination.
+  kWrongCommandLine = 64,
 };
 
 // A one-line description of status, without a line ending.

@@ -31,7 +31,12 @@ bool ExtractDocument(const std::string& plain, OpenedDocument* opened) {
   // Looked up through a const reference: the non-const operator[] would add the member.
   const Json::Value& info = static_cast<const Json::Value&>(root)["deviceInfo"];
   opened->hasDeviceInfo = info.isString();
-  if (opened->hasDeviceInfo) opened->deviceInfo = info.asString();
+  if (opened->hasDeviceInfo) {
+    opened->deviceInfo = info.asString();
+    // Left null when the text holds no object.
+    const char* text = opened->deviceInfo.data();
+    ParseJsonObject(text, text + opened->deviceInfo.size(), &opened->deviceInfoObject);
+  }
   opened->root = std::move(root);
   return true;
 }
@@ -66,9 +71,6 @@ const char* DescribeOpenStatus(OpenStatus status) {
   switch (status) {
     case OpenStatus::kOpened:
       return "opened";
-    case OpenStatus::kUsage:
-      return "usage: quorvin-open --key PRIVATE.pem [--device-info | --check] FILE "
-             "(or --compare OLD NEW, or --json [--check] [--jobs N] FILE...)";
     case OpenStatus::kFileUnreadable:
       return "cannot read the sealed file";
     case OpenStatus::kEmptyFile:
@@ -95,6 +97,8 @@ const char* DescribeOpenStatus(OpenStatus status) {
       return "the sealed file is over 16,384 bytes, more than any activation information file";
     case OpenStatus::kSomeNotOpened:
       return "not every file opened";
+    case OpenStatus::kWrongCommandLine:
+      return "wrong command line";
   }
   return "unknown failure";
 }

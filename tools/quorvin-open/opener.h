@@ -18,6 +18,9 @@ struct OpenedDocument {
   Json::Value root;        // that text parsed: always an object
   std::string deviceInfo;  // the text of its "deviceInfo" string member, if it has one
   bool hasDeviceInfo = false;
+  // The object that text holds, parsed once for every command; null when the document
+  // has no such string or the string holds no JSON object.
+  Json::Value deviceInfoObject;
 };
 
 // Decodes RFC 4648 Base64 (padding required, nothing else allowed); false on any other text.

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/quorvin-open/command_line.h"
+
+namespace {
+
+struct CommandCase {
+  std::vector<std::string> arguments;
+  ReaderAction action;
+  std::vector<std::string> files;
+  std::string fault;
+  bool check = false;
+  unsigned jobs = 0;
+};
+
+TEST(ReaderCommandLine, ActionsFilesAndFaults) {
+  using A = ReaderAction;
+  const std::vector<CommandCase> cases = {
+      {{"--key", "k.pem", "f"}, A::kOpen, {"f"}, ""},
+      {{"f", "--key", "k.pem"}, A::kOpen, {"f"}, ""},
+      {{"--key", "k.pem", "--device-info", "f"}, A::kDeviceInfo, {"f"}, ""},
+      {{"--check", "--key", "k.pem", "f"}, A::kCheck, {"f"}, ""},
+      {{"--key", "k.pem", "--compare", "old", "new"}, A::kCompare, {"old", "new"}, ""},
+      {{"--key", "k.pem", "--json", "a", "b", "c"}, A::kJson, {"a", "b", "c"}, ""},
+      {{"--key", "k.pem", "--json", "--check", "a"}, A::kJson, {"a"}, "", true},
+      {{"--check", "--json", "--key", "k.pem", "a"}, A::kJson, {"a"}, "", true},
+      {{"--key", "k.pem", "--json", "--jobs", "256", "a"}, A::kJson, {"a"}, "", false, 256},
+      // A root path is a file, "./-name" a file whose name starts with "-".
+      {{"--key", "/keys/k.pem", "/uploads/x.txt"}, A::kOpen, {"/uploads/x.txt"}, ""},
+      {{"--key", "k.pem", "./-x.txt"}, A::kOpen, {"./-x.txt"}, ""},
+      // The help spellings, wherever they stand, whatever else is wrong.
+      {{"--help"}, A::kHelp, {}, ""},
+      {{"-h"}, A::kHelp, {}, ""},
+      {{"-?"}, A::kHelp, {}, ""},
+      {{"/h"}, A::kHelp, {}, ""},
+      {{"/?"}, A::kHelp, {}, ""},
+      {{"--key", "k.pem", "--bogus", "-h"}, A::kHelp, {}, ""},
+      // One line naming what is wrong.
+      {{}, A::kWrong, {}, "\"--key PRIVATE.pem\" is missing"},
+      {{"f"}, A::kWrong, {}, "\"--key PRIVATE.pem\" is missing"},
+      {{"--no-such-option", "f"}, A::kWrong, {}, "unknown option \"--no-such-option\""},
+      {{"--key", "k.pem", "-x", "f"}, A::kWrong, {}, "unknown option \"-x\""},
+      {{"--key", "k.pem", "-", "f"}, A::kWrong, {}, "unknown option \"-\""},
+      {{"--key", "k.pem", "--JSON", "f"}, A::kWrong, {}, "unknown option \"--JSON\""},
+      {{"--key"}, A::kWrong, {}, "\"--key\" needs a value after it"},
+      {{"--key", "a.pem", "--key", "b.pem", "f"}, A::kWrong, {}, "\"--key\" is given twice"},
+      {{"--key", "k.pem"}, A::kWrong, {}, "no FILE is given"},
+      {{"--key", "k.pem", "--json"}, A::kWrong, {}, "no FILE is given"},
+      {{"--key", "k.pem", "a", "b"},
+       A::kWrong,
+       {},
+       "one FILE at most without \"--json\"; \"b\" is a second one"},
+      {{"--key", "k.pem", "--check", "a", "b"},
+       A::kWrong,
+       {},
+       "one FILE at most without \"--json\"; \"b\" is a second one"},
+      {{"--key", "k.pem", "--compare", "a"},
+       A::kWrong,
+       {},
+       "\"--compare\" needs two files, OLD and NEW"},
+      {{"--key", "k.pem", "--compare", "a", "b", "c"},
+       A::kWrong,
+       {},
+       "\"--compare\" takes two files; \"c\" is a third one"},
+      {{"--key", "k.pem", "--device-info", "--check", "f"},
+       A::kWrong,
+       {},
+       "\"--check\" cannot go with \"--device-info\""},
+      {{"--key", "k.pem", "--compare", "--check", "a", "b"},
+       A::kWrong,
+       {},
+       "\"--check\" cannot go with \"--compare\""},
+      {{"--key", "k.pem", "--json", "--compare", "a", "b"},
+       A::kWrong,
+       {},
+       "\"--compare\" cannot go with \"--json\""},
+      {{"--key", "k.pem", "--device-info", "--json", "a"},
+       A::kWrong,
+       {},
+       "\"--json\" cannot go with \"--device-info\""},
+      {{"--key", "k.pem", "--jobs", "2", "f"},
+       A::kWrong,
+       {},
+       "\"--jobs\" goes only with \"--json\""},
+      {{"--key", "k.pem", "--json", "--jobs"}, A::kWrong, {}, "\"--jobs\" needs a value after it"},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const ReaderCommand command = ParseReaderCommandLine(c.arguments);
+    EXPECT_EQ(command.action, c.action);
+    EXPECT_EQ(command.fault, c.fault);
+    if (c.action != A::kWrong && c.action != A::kHelp) {
+      for (std::size_t i = 0; i + 1 < c.arguments.size(); ++i) {
+        if (c.arguments[i] == "--key") {
+          EXPECT_EQ(command.keyPath, c.arguments[i + 1]);
+        }
+      }
+      EXPECT_EQ(command.files, c.files);
+      EXPECT_EQ(command.check, c.check);
+      EXPECT_EQ(command.jobs, c.jobs);
+    }
+  }
+}
+
+TEST(ReaderCommandLine, JobsOnlyAWholeNumberFrom1To256) {
+  for (const char* jobs : {"0", "257", "-1", "+2", " 2", "2x", "", "99999999999999999999"}) {
+    const ReaderCommand command =
+        ParseReaderCommandLine({"--key", "k.pem", "--json", "--jobs", jobs, "f"});
+    EXPECT_EQ(command.action, ReaderAction::kWrong) << jobs;
+    EXPECT_EQ(command.fault,
+              std::string("\"--jobs\" takes a number from 1 to 256, not \"") + jobs + "\"");
+  }
+}
+
+}  // namespace

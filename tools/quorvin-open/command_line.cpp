@@ -1,0 +1,138 @@
+#include "tools/quorvin-open/command_line.h"
+
+#include <cstdlib>
+
+const char kReaderUsage[] =
+    "usage: quorvin-open --key PRIVATE.pem [--device-info | --check] FILE\n"
+    "       quorvin-open --key PRIVATE.pem --compare OLD NEW\n"
+    "       quorvin-open --key PRIVATE.pem --json [--check] [--jobs N] FILE...\n"
+    "       quorvin-open --help   (also -h, -?, /h, /?)\n"
+    "\n"
+    "Opens the activation information FILE (Base64 of raw RSA-1024 blocks; line endings at\n"
+    "its end are ignored) with the PEM private key and prints the sealed JSON document\n"
+    "exactly as sealed, or with --device-info the text of its \"deviceInfo\" member.\n"
+    "--check prints nothing and verifies that the document is one this program writes\n"
+    "(members, fixed values, addresses, fingerprints, exact layout); each finding is a\n"
+    "line on stderr.\n"
+    "--compare prints one line per member of two files: NAME same|changed OLD NEW.\n"
+    "--json prints one JSON object per FILE and line, in the order given, opening them on\n"
+    "every core (or N threads, 1 to 256); with --check each opened document is checked too.\n"
+    "\n"
+    "exit codes: 0 opened, 2 file unreadable, 3 empty file, 4 not Base64,\n"
+    "            5 not whole 128-byte blocks, 6 key unreadable, 7 key not RSA-1024,\n"
+    "            8 wrong key (not a JSON object), 9 no \"deviceInfo\" string,\n"
+    "            10 output not written, 11 check failed, 12 another device (--compare),\n"
+    "            13 file over 16,384 bytes, 14 not every file opened (--json),\n"
+    "            64 wrong command line\n";
+
+namespace {
+
+bool IsHelp(const std::string& argument) {
+  for (const char* spelling : {"--help", "-h", "-?", "/h", "/?"}) {
+    if (argument == spelling) return true;
+  }
+  return false;
+}
+
+std::string Quoted(const std::string& argument) { return "\"" + argument + "\""; }
+
+ReaderCommand Wrong(const std::string& fault) {
+  ReaderCommand command;
+  command.action = ReaderAction::kWrong;
+  command.fault = fault;
+  return command;
+}
+
+// The first two of the options named, in the order given; "" where there are fewer.
+struct SeenOptions {
+  std::string first;
+  std::string second;
+  void Add(const std::string& name) {
+    if (first.empty()) {
+      first = name;
+    } else if (second.empty() && name != first) {
+      second = name;
+    }
+  }
+};
+
+}  // namespace
+
+ReaderCommand ParseReaderCommandLine(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (IsHelp(argument)) {
+      ReaderCommand help;
+      help.action = ReaderAction::kHelp;
+      return help;
+    }
+  }
+  ReaderCommand command;
+  bool haveKey = false;
+  bool haveJobs = false;
+  bool check = false;
+  SeenOptions modes;  // --device-info, --compare, --json; --check apart, as --json takes it
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--key" || argument == "--jobs") {
+      if (i + 1 == arguments.size()) return Wrong(Quoted(argument) + " needs a value after it");
+      const std::string& value = arguments[++i];
+      if (argument == "--key") {
+        if (haveKey) return Wrong("\"--key\" is given twice");
+        command.keyPath = value;
+        haveKey = true;
+        continue;
+      }
+      char* end = nullptr;
+      const unsigned long jobs = std::strtoul(value.c_str(), &end, 10);
+      // strtoul would take a sign or blanks in front; only digits are a number here.
+      if (value.empty() || value[0] < '0' || value[0] > '9' || *end != '\0' || jobs == 0 ||
+          jobs > kMaxJobs) {
+        return Wrong("\"--jobs\" takes a number from 1 to 256, not " + Quoted(value));
+      }
+      command.jobs = static_cast<unsigned>(jobs);
+      haveJobs = true;
+    } else if (argument == "--check") {
+      check = true;
+    } else if (argument == "--device-info" || argument == "--compare" || argument == "--json") {
+      modes.Add(argument);
+    } else if (!argument.empty() && argument[0] == '-') {
+      return Wrong("unknown option " + Quoted(argument));
+    } else {
+      command.files.push_back(argument);
+    }
+  }
+
+  if (!modes.second.empty()) {
+    return Wrong(Quoted(modes.second) + " cannot go with " + Quoted(modes.first));
+  }
+  if (modes.first == "--json") {
+    command.action = ReaderAction::kJson;
+    command.check = check;
+  } else if (check && !modes.first.empty()) {
+    return Wrong("\"--check\" cannot go with " + Quoted(modes.first));
+  } else if (check) {
+    command.action = ReaderAction::kCheck;
+  } else if (modes.first == "--device-info") {
+    command.action = ReaderAction::kDeviceInfo;
+  } else if (modes.first == "--compare") {
+    command.action = ReaderAction::kCompare;
+  }
+  if (haveJobs && command.action != ReaderAction::kJson) {
+    return Wrong("\"--jobs\" goes only with \"--json\"");
+  }
+  if (!haveKey) return Wrong("\"--key PRIVATE.pem\" is missing");
+
+  if (command.action == ReaderAction::kCompare) {
+    if (command.files.size() < 2) return Wrong("\"--compare\" needs two files, OLD and NEW");
+    if (command.files.size() > 2) {
+      return Wrong("\"--compare\" takes two files; " + Quoted(command.files[2]) +
+                   " is a third one");
+    }
+  } else if (command.files.empty()) {
+    return Wrong("no FILE is given");
+  } else if (command.action != ReaderAction::kJson && command.files.size() > 1) {
+    return Wrong("one FILE at most without \"--json\"; " + Quoted(command.files[1]) +
+                 " is a second one");
+  }
+  return command;
+}

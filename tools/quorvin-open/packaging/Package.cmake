@@ -1,0 +1,37 @@
+# What the reader installs, and its Debian package (CPack's DEB generator): the program, its
+# manual page (gzipped, as Debian keeps them) and the file format description.
+# `cmake --install build/reader --prefix /usr` puts the same files in the same places.
+include(GNUInstallDirs)
+set(_here ${CMAKE_SOURCE_DIR}/tools/quorvin-open)
+# The version in its header is the project's.
+configure_file(${_here}/quorvin-open.1.in ${CMAKE_BINARY_DIR}/quorvin-open.1 @ONLY)
+set(_manual ${CMAKE_BINARY_DIR}/quorvin-open.1.gz)
+# -n: no name or time stamp in the archive, so that two builds give the same bytes.
+add_custom_command(OUTPUT ${_manual}
+                   COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/quorvin-open.1 > ${_manual}
+                   DEPENDS ${CMAKE_BINARY_DIR}/quorvin-open.1 VERBATIM)
+add_custom_target(quorvin-open-manual ALL DEPENDS ${_manual})
+
+install(TARGETS quorvin-open RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/format.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvin-open)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorvin-open)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reads, checks and compares Quorvin activation information files")
+# The extended description, under the summary line.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+       "quorvin-open opens the sealed activation information files that Quorvin writes on\n"
+       "Windows machines, with the private half of the sealing key, and prints, checks or\n"
+       "compares the documents inside. --json handles many files at once on every core.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorvin developers")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# Depends come from the libraries the binary links (dpkg-shlibdeps), never by hand.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# quorvin-open_<version>_<architecture>.deb
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+include(CPack)
