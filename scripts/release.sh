@@ -221,8 +221,8 @@ mkdir -p "$dist"
 dist=$(realpath "$dist")
 rm -f "$dist/$zip_name" "$dist/SHA256SUMS" "$dist/BUILDINFO.txt" "${files[@]/#/$dist/}"
 (cd "$stage" && TZ=UTC zip -X -D -q "$dist/$zip_name" $(printf '%s\n' "${files[@]}" | LC_ALL=C sort))
-# The zip's files beside it too, so that `sha256sum -c SHA256SUMS` holds in dist/ as it
-# does in a folder where the zip was unpacked.
+# The zip's files beside it too, so that `sha256sum -c SHA256SUMS` holds in dist/ for every
+# line; where the zip is unpacked, --ignore-missing passes over the zip and BUILDINFO.txt.
 cp -p "${files[@]/#/$stage/}" "$dist/"
 
 # What the release was built from. The library versions are those of the Debian source
@@ -256,7 +256,7 @@ EOF_INFO
 } >"$dist/SHA256SUMS"
 
 echo "=== $dist/$zip_name"
-(cd "$stage" && ls -l "${files[@]}" | awk '{printf "    %-15s %9d bytes\n", $9, $5}')
+(cd "$stage" && ls -l "${files[@]}" | awk '{printf "    %-22s %9d bytes\n", $9, $5}')
 $sign && echo "    both programs signed with $pkcs12"
 echo "    what it was built from in $dist/BUILDINFO.txt"
 echo "    checksums in $dist/SHA256SUMS"
