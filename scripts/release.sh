@@ -237,13 +237,17 @@ jsoncpp_version=$(source_version libjsoncpp)
 mbedtls_version=$(source_version mbedtls)
 [ -n "$jsoncpp_version" ] && [ -n "$mbedtls_version" ] ||
   { echo "release: no source versions in $windeps/prefix/.quorvin-recipe" >&2; exit 1; }
-compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt" | head -n 1)
+# The compiler the configure step found (the toolchain file names it), and its version.
+compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake |
+  head -n 1)
+compiler_version=$("$compiler" -dumpfullversion 2>/dev/null) ||
+  { echo "release: cannot ask the compiler '$compiler' for its version" >&2; exit 1; }
 if $sign; then signing="signed both programs"; else signing="not used: the programs are not signed"; fi
 cat >"$dist/BUILDINFO.txt" <<EOF_INFO
 Quorvin $version for Windows x64
 commit: $commit
 working tree: $tree_state
-mingw-w64 compiler: $(basename "$compiler") $("$compiler" -dumpfullversion) (g++-mingw-w64-x86-64-posix $(package_version g++-mingw-w64-x86-64-posix), mingw-w64 runtime $(package_version mingw-w64-x86-64-dev))
+mingw-w64 compiler: $(basename "$compiler") $compiler_version (g++-mingw-w64-x86-64-posix $(package_version g++-mingw-w64-x86-64-posix), mingw-w64 runtime $(package_version mingw-w64-x86-64-dev))
 jsoncpp: $jsoncpp_version
 mbed TLS: $mbedtls_version
 osslsigncode: $(package_version osslsigncode) ($signing)
