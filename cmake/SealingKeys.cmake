@@ -11,6 +11,10 @@ set(QUORVIN_BUILTIN_SERVER_NAME "activation.quorvin.dev"
     CACHE STRING "Server name the built-in sealing key belongs to")
 
 include(${CMAKE_CURRENT_LIST_DIR}/SealingKeyText.cmake)
+if(NOT QUORVIN_OPENSSL)
+  message(FATAL_ERROR "openssl was not found; configuring reads the sealing keys with it "
+                      "(install the openssl package, or set QUORVIN_OPENSSL to the program)")
+endif()
 option(QUORVIN_REFUSE_DEVELOPMENT_KEYS
        "Stop configuring when a key slot holds one of the development keys (release builds)" OFF)
 

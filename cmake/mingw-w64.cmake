@@ -9,3 +9,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# A stack protector on every function with a local array or an address taken, as the
+# platform's own compiler does with its buffer security check: the readers' fixed-size
+# narrow buffers are where it pays. Linking with the flag brings in libssp, which the
+# -static link of every program makes part of the executable rather than a DLL beside it.
+set(CMAKE_C_FLAGS_INIT "-fstack-protector-strong")
+set(CMAKE_CXX_FLAGS_INIT "-fstack-protector-strong")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fstack-protector-strong")

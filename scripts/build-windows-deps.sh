@@ -20,16 +20,7 @@ libs=(libjsoncpp.a libmbedcrypto.a)
 # nothing. No C++ exception ever unwinds through mbed TLS frames (it calls no code of ours).
 flags="-ffunction-sections -fdata-sections -ffile-prefix-map=$work=windeps"
 c_flags="$flags -fno-asynchronous-unwind-tables -fno-unwind-tables"
-recipe="c: ${c_flags//$work/WORK}; c++: ${flags//$work/WORK}; libs: ${libs[*]}"
-
-already_built() {
-  local lib
-  for lib in "${libs[@]}"; do
-    [ -f "$prefix/lib/$lib" ] || return 1
-  done
-  [ "$(cat "$prefix/.quorvin-recipe" 2>/dev/null)" = "$recipe" ]
-}
-already_built && exit 0
+build_recipe="c: ${c_flags//$work/WORK}; c++: ${flags//$work/WORK}; libs: ${libs[*]}"
 
 mkdir -p "$work/src" "$logs"
 cd "$work/src"
@@ -51,6 +42,29 @@ step() {
 newest_dsc() {
   ls -1 "$1"_*.dsc 2>/dev/null | sort -V | tail -n 1
 }
+
+# The record of what the prefix was built from: the recipe above and the version of each
+# source package, so that a new source version (fetched or dropped into src/) rebuilds.
+# scripts/release.sh copies the versions into BUILDINFO.txt.
+recipe_now() {
+  local package dsc versions=""
+  for package in libjsoncpp mbedtls; do
+    dsc=$(newest_dsc "$package")
+    [ -n "$dsc" ] || return 1
+    dsc=${dsc%.dsc}
+    versions+="${versions:+ }$package ${dsc#"$package"_}"
+  done
+  echo "$build_recipe; sources: $versions"
+}
+
+already_built() {
+  local lib
+  for lib in "${libs[@]}"; do
+    [ -f "$prefix/lib/$lib" ] || return 1
+  done
+  [ "$(cat "$prefix/.quorvin-recipe" 2>/dev/null)" = "$(recipe_now)" ]
+}
+already_built && exit 0
 
 fetch_sources() {
   local tmp lists=() apt_opts
@@ -107,5 +121,5 @@ step build-mbedtls cmake --build mbedtls-build --target install
 for lib in "${libs[@]}"; do
   [ -f "$prefix/lib/$lib" ] || { echo "build-windows-deps: $lib was not installed into $prefix" >&2; exit 1; }
 done
-echo "$recipe" >"$prefix/.quorvin-recipe"
+recipe_now >"$prefix/.quorvin-recipe"
 echo "windows dependencies in $prefix"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows programs a vendor ships: a Release build with release sealing keys,
-# optionally signed, packed into dist/Quorvin-<version>-win-x64.zip with SHA256SUMS.
+# optionally signed, packed into dist/Quorvin-<version>-win-x64.zip with the administrators'
+# script, and BUILDINFO.txt and SHA256SUMS beside it.
 # Everything that can be refused is refused before anything is built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -72,12 +73,12 @@ fi
 # The checks below need cmake and openssl.
 bash "$root/scripts/setup.sh" --packages-only
 
-# check_key OPTION FILE: sets key_kind (development or release), or refuses.
+# check_key OPTION FILE: sets key_kind (development or release) and key_sha256, or refuses.
 check_key() {
   local out
   out=$(cmake -DKEY="$(realpath -m "$2")" -P "$root/cmake/CheckSealingKey.cmake" 2>/dev/null) || true
   case $out in
-    *" development" | *" release") key_kind=${out##* } ;;
+    *" development" | *" release") key_kind=${out##* } key_sha256=${out%% *} ;;
     "error: "*) refuse "$1 ${out#error: }" ;;
     *) refuse "$1 $2: the key could not be checked" ;;
   esac
@@ -85,8 +86,11 @@ check_key() {
 
 cmake_keys=()
 development_slots=()
+# What BUILDINFO.txt says of each slot; a slot left to its default holds its development key.
+builtin_slot="" other_slot=""
 if [ -n "$builtin_key" ]; then
   check_key --builtin-key "$builtin_key"
+  builtin_slot="SHA-256 $key_sha256, $key_kind key"
   [ "$key_kind" = development ] && development_slots+=("--builtin-key $builtin_key")
   cmake_keys+=(-DQUORVIN_BUILTIN_SEALING_KEY="$(realpath "$builtin_key")")
   if [ -z "$other_key" ]; then
@@ -96,6 +100,7 @@ if [ -n "$builtin_key" ]; then
 fi
 if [ -n "$other_key" ]; then
   check_key --other-key "$other_key"
+  other_slot="SHA-256 $key_sha256, $key_kind key"
   [ "$key_kind" = development ] && [ "$other_key" != "$builtin_key" ] &&
     development_slots+=("--other-key $other_key")
   cmake_keys+=(-DQUORVIN_OTHER_SEALING_KEY="$(realpath "$other_key")")
@@ -103,6 +108,14 @@ fi
 if [ -z "$builtin_key" ] || [ -z "$other_key" ]; then
   # Only with --development-keys: a slot left to its default keeps a development key.
   development_slots+=("the default keys")
+  if [ -z "$builtin_slot" ]; then
+    check_key "the default built-in key" "$root/activation/keys/dev-builtin-sealing-public.pem"
+    builtin_slot="SHA-256 $key_sha256, $key_kind key"
+  fi
+  if [ -z "$other_slot" ]; then
+    check_key "the default other key" "$root/activation/keys/dev-other-sealing-public.pem"
+    other_slot="SHA-256 $key_sha256, $key_kind key"
+  fi
 fi
 if ! $development && [ ${#development_slots[@]} -gt 0 ]; then
   refuse "${development_slots[0]} is a development key (its private half is in this" \
@@ -132,9 +145,12 @@ fi
 # Fixed times: the last commit's, unless the caller fixes them.
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || true)}
 [ -n "$epoch" ] || refuse "not a git checkout: set SOURCE_DATE_EPOCH to fix the release's times"
+commit=$(git -C "$root" rev-parse HEAD 2>/dev/null || echo "none (not a git checkout)")
+tree_state="clean (the build is the commit)"
 if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null || true)" ]; then
   echo "release: note: the working tree has uncommitted changes; they are in this build," \
        "which therefore does not match any commit" >&2
+  tree_state="uncommitted changes (the build does not match the commit)"
 fi
 
 # From here on things are built.
@@ -157,7 +173,7 @@ if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/m
 fi
 grep -E '^-- (Sealing key|Unused key slot):' "$build/release-configure.log" | sed 's/^-- /    /'
 echo "=== build Quorvin.exe and QuorvinCli.exe"
-if ! cmake --build "$build" --target Quorvin quorvin_cli -j 2 >"$build/release-build.log" 2>&1; then
+if ! cmake --build "$build" --target Quorvin quorvin_cli -j "$(nproc)" >"$build/release-build.log" 2>&1; then
   tail -n 60 "$build/release-build.log" >&2
   exit 1
 fi
@@ -165,7 +181,8 @@ fi
 version=$(sed -n 's/^#define QUORVIN_VERSION_TEXT "\(.*\)"$/\1/p' "$build/generated/quorvin_version.h")
 [ -n "$version" ] || { echo "release: no version in $build/generated/quorvin_version.h" >&2; exit 1; }
 zip_name=Quorvin-$version-win-x64
-if grep -q 'DEVELOPMENT key' "$build/release-configure.log"; then
+# Decided from the slots checked above, the same facts the refusals stand on.
+if [ ${#development_slots[@]} -gt 0 ]; then
   zip_name+=-development
 fi
 zip_name+=.zip
@@ -193,24 +210,57 @@ done
   printf '\357\273\277'
   sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$root/res/release-README.txt"
 } >"$stage/README.txt"
+# cmd reads batch files with CR LF line ends as Windows editors write them.
+sed 's/$/\r/' "$root/res/quorvin-provision.cmd" >"$stage/quorvin-provision.cmd"
 
 # Fixed order, times and attributes: the same inputs give the same zip.
-files=(Quorvin.exe QuorvinCli.exe README.txt)
+files=(Quorvin.exe QuorvinCli.exe README.txt quorvin-provision.cmd)
 chmod 644 "${files[@]/#/$stage/}"
 touch -d "@$epoch" "${files[@]/#/$stage/}"
 mkdir -p "$dist"
 dist=$(realpath "$dist")
-rm -f "$dist/$zip_name" "$dist/SHA256SUMS" "${files[@]/#/$dist/}"
+rm -f "$dist/$zip_name" "$dist/SHA256SUMS" "$dist/BUILDINFO.txt" "${files[@]/#/$dist/}"
 (cd "$stage" && TZ=UTC zip -X -D -q "$dist/$zip_name" $(printf '%s\n' "${files[@]}" | LC_ALL=C sort))
-# The zip's files beside it too, so that `sha256sum -c SHA256SUMS` holds in dist/ as it
-# does in a folder where the zip was unpacked.
+# The zip's files beside it too, so that `sha256sum -c SHA256SUMS` holds in dist/ for every
+# line; where the zip is unpacked, --ignore-missing passes over the zip and BUILDINFO.txt.
 cp -p "${files[@]/#/$stage/}" "$dist/"
+
+# What the release was built from. The library versions are those of the Debian source
+# packages the cross-built prefix records (scripts/build-windows-deps.sh).
+package_version() {
+  dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo unknown
+}
+source_version() {
+  sed -n "s/.*; sources: \(.* \)\?$1 \([^ ]*\).*/\2/p" "$windeps/prefix/.quorvin-recipe" 2>/dev/null
+}
+jsoncpp_version=$(source_version libjsoncpp)
+mbedtls_version=$(source_version mbedtls)
+[ -n "$jsoncpp_version" ] && [ -n "$mbedtls_version" ] ||
+  { echo "release: no source versions in $windeps/prefix/.quorvin-recipe" >&2; exit 1; }
+# The compiler the configure step found (the toolchain file names it), and its version.
+compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake |
+  head -n 1)
+compiler_version=$("$compiler" -dumpfullversion 2>/dev/null) ||
+  { echo "release: cannot ask the compiler '$compiler' for its version" >&2; exit 1; }
+if $sign; then signing="signed both programs"; else signing="not used: the programs are not signed"; fi
+cat >"$dist/BUILDINFO.txt" <<EOF_INFO
+Quorvin $version for Windows x64
+commit: $commit
+working tree: $tree_state
+mingw-w64 compiler: $(basename "$compiler") $compiler_version (g++-mingw-w64-x86-64-posix $(package_version g++-mingw-w64-x86-64-posix), mingw-w64 runtime $(package_version mingw-w64-x86-64-dev))
+jsoncpp: $jsoncpp_version
+mbed TLS: $mbedtls_version
+osslsigncode: $(package_version osslsigncode) ($signing)
+built-in sealing key: $builtin_slot
+other sealing key: $other_slot
+EOF_INFO
 {
-  (cd "$dist" && sha256sum "$zip_name")
+  (cd "$dist" && sha256sum "$zip_name" BUILDINFO.txt)
   (cd "$stage" && sha256sum "${files[@]}")
 } >"$dist/SHA256SUMS"
 
 echo "=== $dist/$zip_name"
-(cd "$stage" && ls -l "${files[@]}" | awk '{printf "    %-15s %9d bytes\n", $9, $5}')
+(cd "$stage" && ls -l "${files[@]}" | awk '{printf "    %-22s %9d bytes\n", $9, $5}')
 $sign && echo "    both programs signed with $pkcs12"
+echo "    what it was built from in $dist/BUILDINFO.txt"
 echo "    checksums in $dist/SHA256SUMS"

@@ -17,8 +17,23 @@ export QUORVIN_WINEPREFIX=$root/build/windows/wineprefix
 quorvin_prepare_prefix
 bin=$root/build/windows
 
+# One line on the keys the programs seal with, from the build's own key settings.
+keys_notice() {
+  local slot path kinds=()
+  for slot in BUILTIN OTHER; do
+    path=$(sed -n "s/^QUORVIN_${slot}_SEALING_KEY:[A-Z]*=//p" "$bin/CMakeCache.txt")
+    kinds+=("$(cmake -DKEY="$path" -P cmake/CheckSealingKey.cmake 2>/dev/null | awk '{print $2}')")
+  done
+  case "${kinds[*]}" in
+    "release release") echo "Keys: this build seals with release keys." ;;
+    *) echo "Keys: this build seals with the development keys (their private halves are in" \
+            "tests/fixtures/keys/): anyone with this repository can read its files; not for release." ;;
+  esac
+}
+
 if [ -n "${DISPLAY:-}" ]; then
   echo "Opening Quorvin.exe on $DISPLAY (prefix $WINEPREFIX)."
+  keys_notice
   wine "$bin/app/Quorvin.exe"
   wineserver -w
   exit 0
@@ -30,6 +45,7 @@ wine "$bin/tools/cli/QuorvinCli.exe" || status=$?
 file=$WINEPREFIX/drive_c/Vandrel/ActiveInfo.txt
 if [ "$status" -ne 0 ]; then
   echo "QuorvinCli.exe ended with exit code $status."
+  keys_notice
   wineserver -w
   exit "$status"
 fi
@@ -40,3 +56,5 @@ echo
 echo "What it holds, opened with the development private key:"
 wine "$bin/tools/quorvin-open/quorvin-open.exe" --key "$root/tests/fixtures/keys/dev-builtin-sealing-private.pem" "$file"
 wineserver -w
+echo
+keys_notice

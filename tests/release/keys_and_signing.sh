@@ -34,6 +34,11 @@ grep -q "Unused key slot: the other key, SHA-256 $(openssl_fingerprint "$WORK/ve
 zip=$(ls "$WORK"/dist/*.zip)
 [[ $zip == *-win-x64.zip ]] || fail "zip named $zip"
 check_sums signed "$WORK/dist"
+check_buildinfo signed "$WORK/dist" "$REPO" release
+grep -q "^osslsigncode: .*(signed both programs)$" "$WORK/dist/BUILDINFO.txt" ||
+  fail "BUILDINFO.txt does not say the programs were signed"
+grep -q "^built-in sealing key: SHA-256 $(openssl_fingerprint "$WORK/vendor.pem"), release key$" \
+  "$WORK/dist/BUILDINFO.txt" || fail "BUILDINFO.txt does not name the built-in key"
 
 unpacked=$WORK/unpacked
 mkdir -p "$unpacked"

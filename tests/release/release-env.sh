@@ -47,17 +47,38 @@ release() {
   ERR=$(cat "$WORK/release.err")
 }
 
-# check_sums CASE DIST : the zip and each file in it match SHA256SUMS, in DIST and unpacked
-# beside it.
+# check_sums CASE DIST : SHA256SUMS holds in DIST for every line (the zip, BUILDINFO.txt and
+# the zip's files), and where the zip is unpacked beside it, as the README says, with
+# --ignore-missing: there it checks each of the zip's files.
+ZIP_FILES="Quorvin.exe QuorvinCli.exe README.txt quorvin-provision.cmd"
 check_sums() {
-  local check=$WORK/sums-$1
+  local check=$WORK/sums-$1 checked
   rm -rf "$check"
   mkdir -p "$check"
-  cp "$2"/SHA256SUMS "$2"/*.zip "$check"/ && (cd "$check" && unzip -q ./*.zip) || {
+  cp "$2"/SHA256SUMS "$check"/ && (cd "$check" && unzip -q "$2"/*.zip) || {
     fail "$1: cannot unpack $2"
     return
   }
-  (cd "$check" && sha256sum --quiet -c SHA256SUMS) || fail "$1: sha256sum -c SHA256SUMS fails"
+  checked=$(cd "$check" && sha256sum -c --ignore-missing SHA256SUMS 2>&1)
+  [ "$(grep -c ': OK$' <<<"$checked")" = 4 ] && ! grep -qv ': OK$' <<<"$checked" ||
+    fail "$1: sha256sum -c --ignore-missing SHA256SUMS where the zip is unpacked: $checked"
   (cd "$2" && sha256sum --quiet -c SHA256SUMS) || fail "$1: sha256sum -c SHA256SUMS fails in $2"
-  [ "$(wc -l <"$check/SHA256SUMS")" = 4 ] || fail "$1: SHA256SUMS has not 4 lines"
+  [ "$(cut -d' ' -f3 "$2/SHA256SUMS" | tr '\n' ' ')" = "$(basename "$2"/*.zip) BUILDINFO.txt $ZIP_FILES " ] ||
+    fail "$1: SHA256SUMS lists $(cut -d' ' -f3 "$2/SHA256SUMS" | tr '\n' ' ')"
+}
+
+# check_buildinfo CASE DIST REPO KEY_KIND : BUILDINFO.txt names REPO's commit and whether its
+# tree was clean, a version of each tool and library, and both sealing keys by fingerprint
+# and kind.
+check_buildinfo() {
+  local info=$2/BUILDINFO.txt line tree="clean "
+  [ -f "$info" ] || { fail "$1: no BUILDINFO.txt"; return; }
+  [ -n "$(git -C "$3" status --porcelain --untracked-files=no)" ] && tree="uncommitted changes "
+  for line in "^commit: $(git -C "$3" rev-parse HEAD)\$" "^working tree: $tree" \
+      "^mingw-w64 compiler: x86_64-w64-mingw32-g++-posix [0-9]" "^jsoncpp: [0-9]" \
+      "^mbed TLS: 2\.[0-9]" "^osslsigncode: [0-9]" \
+      "^built-in sealing key: SHA-256 [0-9a-f]\{64\}, $4 key\$" \
+      "^other sealing key: SHA-256 [0-9a-f]\{64\}, $4 key\$"; do
+    grep -q "$line" "$info" || fail "$1: BUILDINFO.txt has no line matching '$line': $(cat "$info")"
+  done
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One commit released in two clones in different folders, one after the other, gives the
-# same zip byte for byte (development keys, unsigned), and no folder of either clone is
-# written into the programs. The commit is REPO's HEAD: changes not committed are not
-# part of this test.
+# same zip and the same BUILDINFO.txt byte for byte (development keys, unsigned), and no
+# folder of either clone is written into the programs. The programs carry the stack
+# protector and import system DLLs only; the zip's guide and script are as shipped. The
+# commit is REPO's HEAD: changes not committed are not part of this test.
 #
 # Both clones use REPO's cross-built libraries (--windeps) instead of fetching and building
 # their own: those are made by scripts/build-windows-deps.sh with the work folder mapped
@@ -25,11 +26,32 @@ for clone in one second-clone; do
   [ "$RC" = 0 ] || { fail "$clone: release failed ($RC): $ERR"; continue; }
   zips+=("$(ls "$dir"/dist/*.zip)")
   check_sums "$clone" "$dir/dist"
+  check_buildinfo "$clone" "$dir/dist" "$dir" development
   for program in "$dir"/build/release/app/Quorvin.exe "$dir"/build/release/tools/cli/QuorvinCli.exe; do
     [ -f "$program" ] || { fail "$clone: no $program"; continue; }
     leaks=$( (strings -a "$program"; strings -a -el "$program") |
       grep -F -e "$WORK" -e "$REPO" -e "$(realpath "$REPO")" | head -n 3)
     [ -z "$leaks" ] || fail "$clone: $(basename "$program") holds build paths: $leaks"
+  done
+done
+
+# The stack protector: the objects with fixed-size buffers call the check, the programs
+# hold libssp's own message (linked in, not a DLL), and every import is a system DLL.
+release_tree=$WORK/one/build/release
+for object in device/win32/CMakeFiles/quorvin_device_win32.dir/disk_readers.cpp.obj \
+    device/win32/CMakeFiles/quorvin_device_win32.dir/system_readers.cpp.obj \
+    device/CMakeFiles/quorvin_device.dir/disk_text.cpp.obj \
+    activation/CMakeFiles/quorvin_activation.dir/pipeline.cpp.obj; do
+  x86_64-w64-mingw32-nm -u "$release_tree/$object" 2>/dev/null | grep -q ' __stack_chk_fail$' ||
+    fail "$object: no stack protector check"
+done
+system_dlls=" advapi32.dll comctl32.dll gdi32.dll gdiplus.dll iphlpapi.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll "
+for program in app/Quorvin.exe tools/cli/QuorvinCli.exe; do
+  [ -f "$release_tree/$program" ] || continue
+  grep -aq 'stack smashing detected' "$release_tree/$program" ||
+    fail "$program: libssp is not linked in"
+  for dll in $(x86_64-w64-mingw32-objdump -p "$release_tree/$program" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
+    [[ $system_dlls == *" ${dll,,} "* ]] || fail "$program imports $dll, not a system DLL"
   done
 done
 
@@ -39,13 +61,24 @@ if [ ${#zips[@]} = 2 ]; then
     [ "$(basename "$zip")" = "Quorvin-$version-win-x64-development.zip" ] || fail "zip named $zip"
   done
   cmp "${zips[0]}" "${zips[1]}" || fail "the two clones' zips differ"
-  [ "$(unzip -Z1 "${zips[0]}" | tr '\n' ' ')" = "Quorvin.exe QuorvinCli.exe README.txt " ] ||
+  cmp "$WORK/one/dist/BUILDINFO.txt" "$WORK/second-clone/dist/BUILDINFO.txt" ||
+    fail "the two clones' BUILDINFO.txt differ"
+  [ "$(unzip -Z1 "${zips[0]}" | tr '\n' ' ')" = "$ZIP_FILES " ] ||
     fail "the zip holds $(unzip -Z1 "${zips[0]}" | tr '\n' ' ')"
-  unzip -p "${zips[0]}" README.txt >"$WORK/README.txt"
-  # CR LF on every line, and the default path and the checksum command in it.
-  lf_only=$(grep -c $'[^\r]$\|^$' "$WORK/README.txt")
-  [ "$lf_only" = 0 ] || fail "README.txt: $lf_only lines without CR LF"
-  grep -qF 'C:\Vandrel\ActiveInfo.txt' "$WORK/README.txt" &&
-    grep -qF 'certutil -hashfile' "$WORK/README.txt" || fail "README.txt lacks the path or certutil"
+  for text in README.txt quorvin-provision.cmd; do
+    unzip -p "${zips[0]}" "$text" >"$WORK/$text"
+    lf_only=$(grep -c $'[^\r]$\|^$' "$WORK/$text")
+    [ "$lf_only" = 0 ] || fail "$text: $lf_only lines without CR LF"
+  done
+  # The default path, the checksum and signature commands; and no claim that only the key
+  # holder can read the file, in either language.
+  for said in 'C:\Vandrel\ActiveInfo.txt' 'certutil -hashfile' 'signtool verify /pa' \
+      'sha256sum -c --ignore-missing SHA256SUMS' 'does not prove which machine made it' \
+      '不能证明它是哪台电脑生成的'; do
+    grep -qF "$said" "$WORK/README.txt" || fail "README.txt does not say '$said'"
+  done
+  for claim in 'only the holder' '只有持有'; do
+    ! grep -qF "$claim" "$WORK/README.txt" || fail "README.txt still says '$claim'"
+  done
 fi
 finish

@@ -11,7 +11,7 @@
 constexpr int kExitBadArguments = 64;
 constexpr int kExitInvalidDevice = 4;
 
-enum class CliAction { kGenerate, kShow, kAdapters, kHelp, kWrong };
+enum class CliAction { kGenerate, kShow, kAdapters, kHelp, kVersion, kWrong };
 
 struct CliCommand {
   CliAction action = CliAction::kGenerate;
@@ -31,3 +31,6 @@ int ExitCodeOf(GenerationOutcome outcome);
 std::wstring UsageText();
 // Printed after the invalid-device message.
 extern const wchar_t kAdaptersPointer[];
+// The answer to --version: "QuorvinCli.exe <version>" and "\r\n", the version being the
+// one the version resource carries.
+extern const wchar_t kVersionLine[];

@@ -192,6 +192,9 @@ int wmain(int argc, wchar_t** argv) {
     case CliAction::kHelp:
       WriteText(STD_OUTPUT_HANDLE, UsageText());
       return 0;
+    case CliAction::kVersion:
+      WriteText(STD_OUTPUT_HANDLE, kVersionLine);
+      return 0;
     case CliAction::kWrong:
       WriteLine(STD_ERROR_HANDLE, L"QuorvinCli.exe: " + command.fault);
       WriteText(STD_ERROR_HANDLE, UsageText());

@@ -1,5 +1,7 @@
 #include "tools/cli/front_end.h"
 
+#include "quorvin_version.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +32,8 @@ TEST(ParseCommandLine, ActionsPathsAndFaults) {
       {{L"/?"}, CliAction::kHelp, L"", L""},
       {{L"--show"}, CliAction::kShow, L"", L""},
       {{L"--adapters"}, CliAction::kAdapters, L"", L""},
+      {{L"--version"}, CliAction::kVersion, L"", L""},
+      {{L"-v"}, CliAction::kWrong, L"", L"unknown option \"-v\""},
       {{L"--bogus"}, CliAction::kWrong, L"", L"unknown option \"--bogus\""},
       {{L"-x"}, CliAction::kWrong, L"", L"unknown option \"-x\""},
       {{L"-"}, CliAction::kWrong, L"", L"unknown option \"-\""},
@@ -54,6 +58,23 @@ TEST(ParseCommandLine, ActionsPathsAndFaults) {
     EXPECT_EQ(command.path, c.path);
     EXPECT_EQ(command.fault, c.fault);
   }
+}
+
+// One line a script can cut at its space: the program's name, then the version the
+// resources carry, as four numbers.
+TEST(VersionLine, IsTheNameAndTheFourPartVersion) {
+  const std::wstring line = kVersionLine;
+  const std::wstring version = L"" QUORVIN_VERSION_TEXT;
+  EXPECT_EQ(line, L"QuorvinCli.exe " + version + L"\r\n");
+  int dots = 0;
+  for (wchar_t c : version) {
+    if (c == L'.') {
+      ++dots;
+    } else {
+      EXPECT_TRUE(c >= L'0' && c <= L'9') << "version " << testing::PrintToString(version);
+    }
+  }
+  EXPECT_EQ(dots, 3);
 }
 
 }  // namespace
