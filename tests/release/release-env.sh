@@ -48,7 +48,7 @@ release() {
 }
 
 # check_sums CASE DIST : SHA256SUMS holds in DIST for every line (the zip, BUILDINFO.txt and
-# the zip's files), and where the zip is unpacked beside it, as the README says, with
+# the zip's files), and where the zip is unpacked beside it, as docs/release.md says, with
 # --ignore-missing: there it checks each of the zip's files.
 ZIP_FILES="Quorvin.exe QuorvinCli.exe README.txt quorvin-provision.cmd"
 check_sums() {

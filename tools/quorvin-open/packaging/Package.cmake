@@ -14,7 +14,11 @@ add_custom_target(quorvin-open-manual ALL DEPENDS ${_manual})
 
 install(TARGETS quorvin-open RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/format.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvin-open)
+# The format and the reader's own page, and what the sealing protects: the three link only
+# to each other, so they read as they do in the source tree.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/format.md ${CMAKE_SOURCE_DIR}/docs/reader.md
+              ${CMAKE_SOURCE_DIR}/docs/security.md
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvin-open)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvin-open)

@@ -81,7 +81,8 @@ mkdir "$unpacked"
 dpkg-deb -x "$deb" "$unpacked" || fail "the package does not unpack"
 program=$unpacked/usr/bin/quorvin-open
 for file in usr/bin/quorvin-open usr/share/man/man1/quorvin-open.1.gz \
-            usr/share/doc/quorvin-open/format.md; do
+            usr/share/doc/quorvin-open/format.md usr/share/doc/quorvin-open/reader.md \
+            usr/share/doc/quorvin-open/security.md; do
   [ -s "$unpacked/$file" ] || fail "the package holds no $file"
 done
 manual=$(gzip -dc "$unpacked/usr/share/man/man1/quorvin-open.1.gz")
