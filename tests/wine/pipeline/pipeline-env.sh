@@ -61,6 +61,23 @@ run_cli() {
   ERR=$(tr -d '\r' <"$WORK/err")
 }
 
+# run_burst COUNT PROGRAM ARG... : COUNT copies of PROGRAM started at once in the
+# namespace; leaves BURST_RC, their exit codes in order, and the streams of copy I in
+# $WORK/burst-out-I and $WORK/burst-err-I.
+run_burst() {
+  local count=$1 copy pids=()
+  shift
+  for copy in $(seq "$count"); do
+    in_ns wine "$@" >"$WORK/burst-out-$copy" 2>"$WORK/burst-err-$copy" &
+    pids+=($!)
+  done
+  BURST_RC=()
+  for copy in $(seq "$count"); do
+    wait "${pids[copy - 1]}"
+    BURST_RC+=($?)
+  done
+}
+
 # expect CASE EXIT_CODE MESSAGE [LINE]... : the outcome of the last run_cli: its exit code
 # and all it printed, the message and the lines the front-end adds after it.
 expect() {
