@@ -126,7 +126,9 @@ int CreateDirectoryTree(std::wstring path, CGenerationPlatform& platform) {
   const std::size_t lastBackslash = path.rfind(L'\\');
   if (lastBackslash == std::wstring::npos || lastBackslash == 0) return 0;
   if (CreateDirectoryTree(path.substr(0, lastBackslash), platform) == 0) return 0;
-  return platform.MakeDirectory(path) ? 1 : 0;
+  if (platform.MakeDirectory(path)) return 1;
+  // Another writer may have made it since the test above; a file in its place still fails.
+  return platform.IsExistingDirectory(path) ? 1 : 0;
 }
 
 int WriteActivationFile(const char* sealedText, const char* narrowPath,
