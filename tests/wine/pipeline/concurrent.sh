@@ -6,6 +6,8 @@
 . "$(dirname "$0")/pipeline-env.sh"
 
 WRITERS=20
+# Where folders were tested and then made, about one round in nine lost the race: thirty
+# rounds miss it about three times in a hundred.
 ROUNDS=${QUORVIN_CONCURRENT_ROUNDS:-30}
 TARGET='C:\conc\many\deep\ActiveInfo.txt'
 
@@ -13,6 +15,8 @@ start_namespace eth0 02:12:34:56:78:9a eth1 02:12:34:56:78:9b
 ROOT=$DRIVE_C/conc
 rm -rf "$ROOT"
 mkdir -p "$ROOT"
+# One wineserver for every round, started before the first: see run_burst.
+in_ns wineserver -p
 
 started=$SECONDS
 failed_runs=0

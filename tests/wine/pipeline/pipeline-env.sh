@@ -64,6 +64,13 @@ run_cli() {
 # run_burst COUNT PROGRAM ARG... : COUNT copies of PROGRAM started at once in the
 # namespace; leaves BURST_RC, their exit codes in order, and the streams of copy I in
 # $WORK/burst-out-I and $WORK/burst-err-I.
+# Start a persistent wineserver first (in_ns wineserver -p). The one a wine process
+# starts for itself runs with -p0 here (Debian's wrapper): it stops whenever the copies
+# happen not to overlap and a later copy starts another, and a wine process whose own
+# server start fails exits with that server's status without a word. Under full CPU
+# load a copy of the front-end has also been seen to exit 1 having printed nothing, even
+# with -p, far too rarely (once in some thousands of runs) to tell yet whether wine or
+# the program does it; it fails a test like any other exit, never taken as success.
 run_burst() {
   local count=$1 copy pids=()
   shift
