@@ -6,7 +6,7 @@
 # QUORVIN_BURST_SERVER: "left" (default; the wineserver of the last round may still be
 #   there, as in the tests), "cold" (none running when a round starts) or "persistent"
 #   (one started with -p before the first round).
-# QUORVIN_BURST_WINEDEBUG: the WINEDEBUG of the measured runs (default -all).
+# QUORVIN_BURST_WINEDEBUG: the WINEDEBUG of the measured runs (default run_burst's).
 # QUORVIN_BURST_LOAD: busy loops beside them (default 4, each ended with the measurement).
 . "$(dirname "$0")/pipeline-env.sh"
 
@@ -21,7 +21,7 @@ CLEANUP_EXTRA='for pid in "${LOAD_PIDS[@]}"; do kill "$pid" 2>/dev/null; done'
 start_namespace eth0 02:12:34:56:78:9a eth1 02:12:34:56:78:9b
 mkdir -p "$DRIVE_C/burst"
 [ "$SERVER" = persistent ] && in_ns wineserver -p
-export WINEDEBUG=${QUORVIN_BURST_WINEDEBUG:--all}
+BURST_WINEDEBUG=${QUORVIN_BURST_WINEDEBUG:--all,err+virtual}
 
 for _ in $(seq "$LOAD"); do
   timeout 1800 bash -c 'while :; do :; done' &
@@ -45,6 +45,7 @@ for round in $(seq "$ROUNDS"); do
       rc=${BURST_RC[copy - 1]}
       codes[$program]+=" $rc"
       [ "$rc" = 0 ] && continue
+      unstarted "$copy" && rc="$rc (wine could not start it)"
       echo "round $round, $program, copy $copy: exit code $rc"
       echo "  stdout: $(head -c 300 "$WORK/burst-out-$copy" | tr -d '\r' | cat -v)"
       echo "  stderr ($(wc -l <"$WORK/burst-err-$copy") lines), its last 40:"
@@ -54,7 +55,7 @@ for round in $(seq "$ROUNDS"); do
 done
 
 echo "$ROUNDS rounds of $COPIES of each, server $SERVER, $LOAD busy loops," \
-  "WINEDEBUG=$WINEDEBUG, $((SECONDS - started)) s"
+  "WINEDEBUG=$BURST_WINEDEBUG, $((SECONDS - started)) s"
 for program in cli minimal; do
   echo "$program: exit codes:" $(tr ' ' '\n' <<<"${codes[$program]}" | grep . | sort -n |
     uniq -c | awk '{print $1 " x " $2}' | paste -sd, -)

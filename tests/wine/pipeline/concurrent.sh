@@ -20,6 +20,7 @@ in_ns wineserver -p
 
 started=$SECONDS
 failed_runs=0
+unstarted_runs=0
 failed_rounds=0
 kept=()
 for round in $(seq "$ROUNDS"); do
@@ -28,6 +29,11 @@ for round in $(seq "$ROUNDS"); do
   bad=0
   for writer in $(seq "$WRITERS"); do
     rc=${BURST_RC[writer - 1]}
+    if unstarted "$writer"; then
+      echo "note: round $round, writer $writer: wine could not start it"
+      unstarted_runs=$((unstarted_runs + 1))
+      continue
+    fi
     out=$(tr -d '\r' <"$WORK/burst-out-$writer")
     if [ "$rc" != 0 ] || [ "$out" != "$MSG_SUCCESS"$'\n'"$TARGET" ]; then
       fail "round $round, writer $writer: exit code $rc, printed '$out'," \
@@ -48,7 +54,7 @@ for round in $(seq "$ROUNDS"); do
   fi
 done
 echo "$failed_runs of $((ROUNDS * WRITERS)) runs failed, in $failed_rounds of $ROUNDS rounds," \
-  "$((SECONDS - started)) s"
+  "$unstarted_runs not started by wine, $((SECONDS - started)) s"
 
 # Complete files: each opens with the development key and is a document this program writes.
 if [ ${#kept[@]} -gt 0 ]; then
