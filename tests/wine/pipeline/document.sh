@@ -33,7 +33,8 @@ decode 'C:\Vandrel\ActiveInfo.txt' "$WORK/decoded.json" &&
 expect_no_temporary "existing file" "$DRIVE_C/Vandrel"
 
 # Writers in sixteen processes at once: the activation file lock holds across
-# processes, so every one of them succeeds and the file is one of theirs, whole.
+# processes, so every one of them succeeds and the file is one of theirs, whole. (What
+# wine itself may do to many programs started at once: see run_burst.)
 mkdir -p "$DRIVE_C/quorvin-pipe-race"
 pids=()
 for i in $(seq 16); do

@@ -61,6 +61,40 @@ run_cli() {
   ERR=$(tr -d '\r' <"$WORK/err")
 }
 
+# run_burst COUNT PROGRAM ARG... : COUNT copies of PROGRAM started at once in the
+# namespace; leaves BURST_RC, their exit codes in order, and the streams of copy I in
+# $WORK/burst-out-I and $WORK/burst-err-I.
+# Start a persistent wineserver first (in_ns wineserver -p). The one a wine process
+# starts for itself runs with -p0 here (Debian's wrapper): it stops whenever the copies
+# happen not to overlap and a later copy starts another, and a wine process whose own
+# server start fails exits with that server's status without a word.
+# Under full CPU load wine itself now and then fails to start a program, about once in
+# some thousands of starts, a minimal console program as much as the front-end: the
+# address of the shared user data is taken, and it exits 1 before any of the program
+# runs. Its only word is on the err channel of virtual, so the copies run with that on
+# (BURST_WINEDEBUG, when set, replaces it).
+run_burst() {
+  local count=$1 copy pids=()
+  shift
+  for copy in $(seq "$count"); do
+    WINEDEBUG=${BURST_WINEDEBUG:--all,err+virtual} in_ns wine "$@" >"$WORK/burst-out-$copy" \
+      2>"$WORK/burst-err-$copy" &
+    pids+=($!)
+  done
+  BURST_RC=()
+  for copy in $(seq "$count"); do
+    wait "${pids[copy - 1]}"
+    BURST_RC+=($?)
+  done
+}
+
+# unstarted COPY : true when wine could not start copy COPY of the last burst (see
+# run_burst): exit 1, nothing on stdout and wine's own line on stderr.
+unstarted() {
+  [ "${BURST_RC[$1 - 1]}" = 1 ] && [ ! -s "$WORK/burst-out-$1" ] &&
+    grep -q '^err:virtual:.*failed to map the shared user data' "$WORK/burst-err-$1"
+}
+
 # expect CASE EXIT_CODE MESSAGE [LINE]... : the outcome of the last run_cli: its exit code
 # and all it printed, the message and the lines the front-end adds after it.
 expect() {
