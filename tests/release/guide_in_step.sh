@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # The zip's guide (res/release-README.txt) says what the programs and the README say: the
-# front-end's exit codes (its usage text is their source) in both languages and in the
+# front-end's exit codes (its usage texts are their source) in both languages and in the
 # README's administrators' table, the default path, a certutil line for each program and
 # script the zip ships, and the checksum command that holds where the zip is unpacked.
 . "$(dirname "$0")/release-env.sh"
 guide=$REPO/res/release-README.txt
 codes() { grep -o "$1" | grep -o '[0-9]\+' | LC_ALL=C sort -n | tr '\n' ' '; }
 
-front_end=$(sed -n '/^std::wstring UsageText/,/^}/p' "$REPO/tools/cli/front_end.cpp" | codes '^      L"  [0-9]\+ ')
+# The codes listed by the front-end's help in one language (kUsageEnglish, kUsageChinese).
+usage_codes() {
+  sed -n "/^const wchar_t kUsage$1\[\] =/,/;\$/p" "$REPO/tools/cli/front_end.cpp" | codes '^ *L"  [0-9]\+ '
+}
+front_end=$(usage_codes English)
 [ -n "$front_end" ] || fail "no exit codes read from the front-end's usage text"
+[ "$(usage_codes Chinese)" = "$front_end" ] ||
+  fail "the front-end's Chinese usage lists exit codes '$(usage_codes Chinese)', its English '$front_end'"
 for language in 中文 English; do
   said=$(awk -v l="== $language ==" '/^== / { on = ($0 == l) } on' "$guide" | codes '^    [0-9]\+ ')
   [ "$said" = "$front_end" ] || fail "$language guide lists exit codes '$said', the front-end '$front_end'"
