@@ -137,12 +137,18 @@ std::wstring Widened(const std::string& ascii) { return std::wstring(ascii.begin
 
 TEST(ExitCodeTables, FrontEndUsageListsTheUsingPagesCodesInItsWords) {
   const CodeList table = PageTable("docs/using.md");
-  const std::map<int, std::wstring> usage = FrontEndUsageCodes(UsageText());
-  std::vector<int> usageCodes;
-  for (const auto& entry : usage) usageCodes.push_back(entry.first);
-  ASSERT_EQ(usageCodes, CodesOf(table)) << "the front-end's usage text against docs/using.md";
-  for (const auto& entry : table) {
-    EXPECT_EQ(usage.at(entry.first), Widened(entry.second)) << "exit code " << entry.first;
+  for (const CliLanguage language : {CliLanguage::kEnglish, CliLanguage::kChinese}) {
+    const bool english = language == CliLanguage::kEnglish;
+    const std::map<int, std::wstring> usage = FrontEndUsageCodes(UsageText(language));
+    std::vector<int> usageCodes;
+    for (const auto& entry : usage) usageCodes.push_back(entry.first);
+    ASSERT_EQ(usageCodes, CodesOf(table))
+        << "the front-end's " << (english ? "English" : "Chinese") << " usage against docs/using.md";
+    // The table's words are the English help's own; the Chinese help says them in Chinese.
+    if (!english) continue;
+    for (const auto& entry : table) {
+      EXPECT_EQ(usage.at(entry.first), Widened(entry.second)) << "exit code " << entry.first;
+    }
   }
 }
 

@@ -11,60 +11,96 @@ bool IsHelp(const std::wstring& argument) {
   return false;
 }
 
-CliCommand Wrong(const std::wstring& fault) {
+// The help in each language; %1 is the default path. A console column holds one Latin or
+// two Chinese characters: the lines stay within 80 columns.
+const wchar_t kUsageEnglish[] =
+    L"Usage: QuorvinCli.exe [PATH]\r\n"
+    L"       QuorvinCli.exe --show\r\n"
+    L"       QuorvinCli.exe --adapters\r\n"
+    L"       QuorvinCli.exe --version\r\n"
+    L"       QuorvinCli.exe --help   (also -h, -?, /h, /?)\r\n"
+    L"\r\n"
+    L"Writes this machine's activation information file to PATH\r\n"
+    L"(default %1), creating its folders, and prints the\r\n"
+    L"outcome message; on success a second line gives the full path of the file.\r\n"
+    L"A relative PATH is taken from the current folder, \"/\" as \"\\\". When the\r\n"
+    L"folder or the file cannot be made, one more line names the cause.\r\n"
+    L"\r\n"
+    L"--show      prints the document exactly as it would be sealed (to a file or\r\n"
+    L"            pipe its bytes alone); nothing is sealed or written.\r\n"
+    L"--adapters  lists the network adapters in the platform's order: type, address,\r\n"
+    L"            the kind the choice gives each and why it was taken or passed over;\r\n"
+    L"            then the first address and the device address.\r\n"
+    L"--version   prints the program's name and version.\r\n"
+    L"\r\n"
+    L"Exit codes:\r\n"
+    L"  0   the file was written (--show, --adapters: both addresses are valid)\r\n"
+    L"  2   the path is empty\r\n"
+    L"  3   the path is longer than 1,023 bytes in the ANSI code page\r\n"
+    L"  4   no valid network adapter address (invalid device)\r\n"
+    L"  5   the document could not be sealed; nothing was written\r\n"
+    L"  6   the folder could not be created\r\n"
+    L"  7   the file could not be written; a previous file is left as it was\r\n"
+    L"  64  wrong command line\r\n";
+
+const wchar_t kUsageChinese[] =
+    L"用法：QuorvinCli.exe [路径]\r\n"
+    L"      QuorvinCli.exe --show\r\n"
+    L"      QuorvinCli.exe --adapters\r\n"
+    L"      QuorvinCli.exe --version\r\n"
+    L"      QuorvinCli.exe --help   （也可写作 -h、-?、/h、/?）\r\n"
+    L"\r\n"
+    L"将本机的激活信息文件写入“路径”（默认为 %1），\r\n"
+    L"必要时创建所在的文件夹，并显示结果消息；成功时，第二行给出文件的完整路径。\r\n"
+    L"相对路径从当前文件夹算起，“/”视同“\\”。无法创建文件夹或无法写入文件时，\r\n"
+    L"会再用一行说明原因。\r\n"
+    L"\r\n"
+    L"--show      按加密前的原样显示文档（输出到文件或管道时只写出文档本身的\r\n"
+    L"            字节）；不加密，也不写入任何文件。\r\n"
+    L"--adapters  按系统列出的顺序显示各网卡：类型、地址、程序判定的类别，\r\n"
+    L"            以及选用或跳过它的原因；最后给出第一个地址和设备地址。\r\n"
+    L"--version   显示程序名称和版本。\r\n"
+    L"\r\n"
+    L"退出码：\r\n"
+    L"  0   文件已写入（--show、--adapters：两个地址均有效）\r\n"
+    L"  2   路径为空\r\n"
+    L"  3   路径按 ANSI 代码页计算超过 1,023 字节\r\n"
+    L"  4   没有有效的网卡地址（非法设备）\r\n"
+    L"  5   无法加密文档，未写入任何文件\r\n"
+    L"  6   无法创建文件夹\r\n"
+    L"  7   无法写入文件，原有文件保持不变\r\n"
+    L"  64  命令行有误\r\n";
+
+const CliText kUsage = {kUsageEnglish, kUsageChinese};
+
+const CliText kAdaptersPointer = {
+    L"QuorvinCli.exe --adapters lists the adapters it saw and why none was usable.",
+    L"运行 QuorvinCli.exe --adapters 可查看检测到的网卡，以及没有一块可用的原因。"};
+
+const CliText kUnknownOption = {L"unknown option %1", L"未知选项 %1"};
+const CliText kSecondArgument = {L"one argument at most; %1 is a second one",
+                                 L"最多只能给出一个参数，%1 是第二个"};
+
+CliCommand Wrong(const CliText& fault, const std::wstring& argument, CliLanguage language) {
   CliCommand command;
   command.action = CliAction::kWrong;
-  command.fault = fault;
+  command.fault = FilledIn(fault.In(language), {Quoted(argument)});
   return command;
 }
 
 }  // namespace
 
-std::wstring UsageText() {
-  const wchar_t* const head =
-      L"Usage: QuorvinCli.exe [PATH]\r\n"
-      L"       QuorvinCli.exe --show\r\n"
-      L"       QuorvinCli.exe --adapters\r\n"
-      L"       QuorvinCli.exe --version\r\n"
-      L"       QuorvinCli.exe --help   (also -h, -?, /h, /?)\r\n"
-      L"\r\n"
-      L"Writes this machine's activation information file to PATH\r\n"
-      L"(default ";
-  const wchar_t* const rest =
-      L"), creating its folders, and prints the\r\n"
-      L"outcome message; on success a second line gives the full path of the file.\r\n"
-      L"A relative PATH is taken from the current folder, \"/\" as \"\\\". When the\r\n"
-      L"folder or the file cannot be made, one more line names the cause.\r\n"
-      L"\r\n"
-      L"--show      prints the document exactly as it would be sealed (to a file or\r\n"
-      L"            pipe its bytes alone); nothing is sealed or written.\r\n"
-      L"--adapters  lists the network adapters in the platform's order: type, address,\r\n"
-      L"            the kind the choice gives each and why it was taken or passed over;\r\n"
-      L"            then the first address and the device address.\r\n"
-      L"--version   prints the program's name and version.\r\n"
-      L"\r\n"
-      L"Exit codes:\r\n"
-      L"  0   the file was written (--show, --adapters: both addresses are valid)\r\n"
-      L"  2   the path is empty\r\n"
-      L"  3   the path is longer than 1,023 bytes in the ANSI code page\r\n"
-      L"  4   no valid network adapter address (invalid device)\r\n"
-      L"  5   the document could not be sealed; nothing was written\r\n"
-      L"  6   the folder could not be created\r\n"
-      L"  7   the file could not be written; a previous file is left as it was\r\n"
-      L"  64  wrong command line\r\n";
-  return head + std::wstring(kDefaultActivationPath) + rest;
+std::wstring UsageText(CliLanguage language) {
+  return FilledIn(kUsage.In(language), {kDefaultActivationPath});
 }
+
+std::wstring AdaptersPointer(CliLanguage language) { return kAdaptersPointer.In(language); }
 
 // The version header's text is narrow ASCII; L"" QUORVIN_VERSION_TEXT widens it.
 const wchar_t kVersionLine[] = L"QuorvinCli.exe " QUORVIN_VERSION_TEXT L"\r\n";
 
-const wchar_t kAdaptersPointer[] =
-    L"QuorvinCli.exe --adapters lists the adapters it saw and why none was usable.\r\n";
-
-CliCommand ParseCommandLine(const std::vector<std::wstring>& arguments) {
-  if (arguments.size() > 1) {
-    return Wrong(L"one argument at most; \"" + arguments[1] + L"\" is a second one");
-  }
+CliCommand ParseCommandLine(const std::vector<std::wstring>& arguments, CliLanguage language) {
+  if (arguments.size() > 1) return Wrong(kSecondArgument, arguments[1], language);
   CliCommand command;
   if (arguments.empty()) {
     command.path = kDefaultActivationPath;
@@ -80,7 +116,7 @@ CliCommand ParseCommandLine(const std::vector<std::wstring>& arguments) {
   } else if (argument == L"--version") {
     command.action = CliAction::kVersion;
   } else if (!argument.empty() && argument[0] == L'-') {
-    return Wrong(L"unknown option \"" + argument + L"\"");
+    return Wrong(kUnknownOption, argument, language);
   } else {
     command.path = argument;
   }

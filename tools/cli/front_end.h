@@ -1,5 +1,5 @@
 // The console front-end's portable decisions: what a command line asks for, the exit code
-// of each outcome, and the fixed texts it prints besides the outcome messages.
+// of each outcome, and the texts it prints besides the outcome messages, in English or Chinese.
 #pragma once
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "activation/outcome.h"
 #include "activation/pipeline.h"
+#include "tools/cli/cli_language.h"
 
 constexpr int kExitBadArguments = 64;
 constexpr int kExitInvalidDevice = 4;
@@ -16,21 +17,22 @@ enum class CliAction { kGenerate, kShow, kAdapters, kHelp, kVersion, kWrong };
 struct CliCommand {
   CliAction action = CliAction::kGenerate;
   std::wstring path;   // kGenerate: the path as given, or kDefaultActivationPath
-  std::wstring fault;  // kWrong: one line saying what was wrong
+  std::wstring fault;  // kWrong: one line saying what was wrong, in the language asked for
 };
 
 // Reads the arguments after the program's name. An argument that starts with "-" is an
 // option (a file of such a name is reached as ".\-name"); "/?" and "/h" are help, any
 // other "/" begins a path.
-CliCommand ParseCommandLine(const std::vector<std::wstring>& arguments);
+CliCommand ParseCommandLine(const std::vector<std::wstring>& arguments, CliLanguage language);
 
 // 0 for success, 2 to 7 for the other outcomes in the order of GenerationOutcome.
 int ExitCodeOf(GenerationOutcome outcome);
 
-// The help text; lines end in "\r\n".
-std::wstring UsageText();
-// Printed after the invalid-device message.
-extern const wchar_t kAdaptersPointer[];
+// The help text; lines end in "\r\n". Its exit codes are listed alike in both languages: a
+// header line, then "  N   text" lines, the text from the seventh column.
+std::wstring UsageText(CliLanguage language);
+// The line printed after the invalid-device message, without its line end.
+std::wstring AdaptersPointer(CliLanguage language);
 // The answer to --version: "QuorvinCli.exe <version>" and "\r\n", the version being the
 // one the version resource carries.
 extern const wchar_t kVersionLine[];

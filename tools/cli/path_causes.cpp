@@ -6,7 +6,45 @@
 
 namespace {
 
-std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+// Each cause in both languages; %1 to %3 are what the cause names, quoted paths and
+// characters or counts.
+const CliText kUnrepresentableInFolder = {
+    L"the folder's path holds characters the ANSI code page cannot represent: %1",
+    L"文件夹路径中含有 ANSI 代码页无法表示的字符：%1"};
+const CliText kUnrepresentableInName = {
+    L"the file's name holds characters the ANSI code page cannot represent: %1",
+    L"文件名中含有 ANSI 代码页无法表示的字符：%1"};
+const CliText kForbiddenInFolder = {
+    L"the folder's path holds characters no file or folder name may have: %1",
+    L"文件夹路径中含有文件名和文件夹名都不允许使用的字符：%1"};
+const CliText kForbiddenInName = {
+    L"the file's name holds characters no file or folder name may have: %1",
+    L"文件名中含有文件名和文件夹名都不允许使用的字符：%1"};
+const CliText kFoldersNotMade = {L"the folders of the path could not be made",
+                                 L"无法创建路径中的文件夹"};
+const CliText kFileInFolderPlace = {L"%1 is a file, so no folder of that name can be made",
+                                    L"%1 是一个文件，因此无法创建同名的文件夹"};
+const CliText kNoDriveOrShare = {L"the drive or share %1 does not exist",
+                                 L"驱动器或网络共享 %1 不存在"};
+const CliText kFolderNotMade = {
+    L"the folder %1 could not be made (the first of the path that is missing)",
+    L"无法创建文件夹 %1（路径中第一个不存在的文件夹）"};
+const CliText kNamesFolder = {L"%1 names a folder, not a file", L"%1 是文件夹路径，不是文件名"};
+const CliText kIsFolder = {L"%1 is a folder", L"%1 是一个文件夹"};
+const CliText kIsReadOnly = {L"%1 is a read-only file", L"%1 是只读文件"};
+const CliText kInUse = {L"another program has %1 open", L"另一个程序已打开 %1"};
+const CliText kNoPermission = {L"no permission to write %1", L"没有写入 %1 的权限"};
+const CliText kDiskFull = {L"the disk of %1 has %2 bytes free, the file needs %3",
+                           L"%1 所在的磁盘只有 %2 字节可用空间，而该文件需要 %3 字节"};
+const CliText kNotWritten = {
+    L"the file could not be written, flushed or moved into place in %1 (no permission to make "
+    L"files there, or the disk refused)",
+    L"无法在 %1 中写入文件、将其写入磁盘或移到目标位置（没有在该处创建文件的权限，或磁盘拒绝了"
+    L"操作）"};
+const CliText kPathTooLong = {
+    L"the path is %1 characters long, the temporary file written beside it %2; the file calls "
+    L"allow %3",
+    L"路径长 %1 个字符，在它旁边写入的临时文件的路径长 %2 个字符；文件操作最多允许 %3 个字符"};
 
 // Characters no Windows file or folder name may hold, each once.
 std::wstring ForbiddenCharacters(const std::wstring& name) {
@@ -53,80 +91,70 @@ std::wstring FirstMissingFolder(const std::wstring& folder, CPathInspector& insp
   }
 }
 
-std::wstring NotRepresentable(const wchar_t* what, const std::wstring& characters) {
-  return std::wstring(what) + L" holds characters the ANSI code page cannot represent: " +
-         Quoted(characters);
-}
-
-std::wstring Forbidden(const wchar_t* what, const std::wstring& characters) {
-  return std::wstring(what) + L" holds characters no file or folder name may have: " +
-         Quoted(characters);
+// A cause that names one thing, quoted.
+std::wstring Line(const CliText& text, CliLanguage language, const std::wstring& thing) {
+  return FilledIn(text.In(language), {Quoted(thing)});
 }
 
 }  // namespace
 
-std::wstring PathLengthFault(std::size_t pathLength, std::size_t temporaryLength) {
-  return L"the path is " + Number(pathLength) + L" characters long, the temporary file " +
-         L"written beside it " + Number(temporaryLength) + L"; the file calls allow " +
-         Number(kFileCallNameLimit);
+std::wstring PathLengthFault(std::size_t pathLength, std::size_t temporaryLength,
+                             CliLanguage language) {
+  return FilledIn(kPathTooLong.In(language),
+                  {Number(pathLength), Number(temporaryLength), Number(kFileCallNameLimit)});
 }
 
 std::wstring FolderFailureCause(const std::wstring& typed, const std::wstring& seen,
-                                CPathInspector& inspector) {
+                                CPathInspector& inspector, CliLanguage language) {
   const std::wstring typedFolder = FolderPart(typed);
   const std::wstring lacking = inspector.Unrepresentable(typedFolder);
-  if (!lacking.empty()) return NotRepresentable(L"the folder's path", lacking);
+  if (!lacking.empty()) return Line(kUnrepresentableInFolder, language, lacking);
 
   const std::wstring folder = FolderPart(seen);
   const std::wstring forbidden = ForbiddenCharacters(folder.substr(RootLength(folder)));
-  if (!forbidden.empty()) return Forbidden(L"the folder's path", forbidden);
+  if (!forbidden.empty()) return Line(kForbiddenInFolder, language, forbidden);
 
   CPathInspector::Entry entry = CPathInspector::Entry::kMissing;
   const std::wstring missing = FirstMissingFolder(folder, inspector, &entry);
-  if (missing.empty()) return L"the folders of the path could not be made";
-  if (entry != CPathInspector::Entry::kMissing) {
-    return Quoted(missing) + L" is a file, so no folder of that name can be made";
-  }
-  if (missing.size() <= RootLength(folder)) {
-    return L"the drive or share " + Quoted(Shown(missing)) + L" does not exist";
-  }
-  return L"the folder " + Quoted(missing) +
-         L" could not be made (the first of the path that is missing)";
+  if (missing.empty()) return kFoldersNotMade.In(language);
+  if (entry != CPathInspector::Entry::kMissing) return Line(kFileInFolderPlace, language, missing);
+  if (missing.size() <= RootLength(folder)) return Line(kNoDriveOrShare, language, Shown(missing));
+  return Line(kFolderNotMade, language, missing);
 }
 
 std::wstring WriteFailureCause(const std::wstring& typed, const std::wstring& seen,
-                               std::uint64_t bytesNeeded, CPathInspector& inspector) {
+                               std::uint64_t bytesNeeded, CPathInspector& inspector,
+                               CliLanguage language) {
   const std::wstring lacking = inspector.Unrepresentable(NamePart(typed));
-  if (!lacking.empty()) return NotRepresentable(L"the file's name", lacking);
+  if (!lacking.empty()) return Line(kUnrepresentableInName, language, lacking);
 
   const std::wstring name = NamePart(seen);
-  if (name.empty()) return Quoted(seen) + L" names a folder, not a file";
+  if (name.empty()) return Line(kNamesFolder, language, seen);
   const std::wstring forbidden = ForbiddenCharacters(name);
-  if (!forbidden.empty()) return Forbidden(L"the file's name", forbidden);
+  if (!forbidden.empty()) return Line(kForbiddenInName, language, forbidden);
 
   switch (inspector.Look(seen)) {
     case CPathInspector::Entry::kFolder:
-      return Quoted(seen) + L" is a folder";
+      return Line(kIsFolder, language, seen);
     case CPathInspector::Entry::kReadOnlyFile:
-      return Quoted(seen) + L" is a read-only file";
+      return Line(kIsReadOnly, language, seen);
     case CPathInspector::Entry::kMissing:
     case CPathInspector::Entry::kFile:
       break;
   }
   switch (inspector.ProbeWrite(seen)) {
     case CPathInspector::WriteAccess::kInUse:
-      return L"another program has " + Quoted(seen) + L" open";
+      return Line(kInUse, language, seen);
     case CPathInspector::WriteAccess::kDenied:
-      return L"no permission to write " + Quoted(seen);
+      return Line(kNoPermission, language, seen);
     case CPathInspector::WriteAccess::kAllowed:
       break;
   }
   const std::wstring folder = FolderPart(seen);
   const std::uint64_t freeBytes = inspector.FreeBytes(folder);
   if (freeBytes < bytesNeeded) {
-    return L"the disk of " + Quoted(Shown(folder)) + L" has " + Number(freeBytes) +
-           L" bytes free, the file needs " + Number(bytesNeeded);
+    return FilledIn(kDiskFull.In(language),
+                    {Quoted(Shown(folder)), Number(freeBytes), Number(bytesNeeded)});
   }
-  return L"the file could not be written, flushed or moved into place in " + Quoted(Shown(folder)) +
-         L" (no permission to make files there, or the disk refused)";
+  return Line(kNotWritten, language, Shown(folder));
 }

@@ -1,11 +1,13 @@
 // Why a generation ended with the folder or the write outcome, as far as the front-end
 // can tell by looking at the path afterwards. Each cause is one line of text, without its
-// line end.
+// line end, in the language asked for.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "tools/cli/cli_language.h"
 
 // What the front-end asks the file system; the Win32 form is in quorvin_cli.cpp.
 class CPathInspector {
@@ -25,13 +27,15 @@ class CPathInspector {
 
 // Why the pipeline refused a path whose names were too long for the file calls: the
 // lengths, in characters, of the path and of the temporary file beside it.
-std::wstring PathLengthFault(std::size_t pathLength, std::size_t temporaryLength);
+std::wstring PathLengthFault(std::size_t pathLength, std::size_t temporaryLength,
+                             CliLanguage language);
 
 // typed: the full path as the user meant it; seen: the same read back from the narrow
 // code page, the names the pipeline used. Always one line, general when nothing
 // particular shows.
 std::wstring FolderFailureCause(const std::wstring& typed, const std::wstring& seen,
-                                CPathInspector& inspector);
+                                CPathInspector& inspector, CliLanguage language);
 // bytesNeeded: the size of the file the write would have left.
 std::wstring WriteFailureCause(const std::wstring& typed, const std::wstring& seen,
-                               std::uint64_t bytesNeeded, CPathInspector& inspector);
+                               std::uint64_t bytesNeeded, CPathInspector& inspector,
+                               CliLanguage language);

@@ -58,9 +58,9 @@ class CConsoleSink : public CMessageSink {
   DWORD m_stream;
 };
 
-void ReportInvalidDevice(DWORD stream) {
+void ReportInvalidDevice(DWORD stream, CliLanguage language) {
   WriteLine(stream, FromUtf8(OutcomeMessage(GenerationOutcome::kInvalidDevice)));
-  WriteText(stream, kAdaptersPointer);
+  WriteLine(stream, AdaptersPointer(language));
 }
 
 class CWin32PathInspector : public CPathInspector {
@@ -114,7 +114,7 @@ std::wstring FullPathOf(const std::wstring& path) {
   return full;
 }
 
-int Generate(const std::wstring& argument) {
+int Generate(const std::wstring& argument, CliLanguage language) {
   const std::wstring typed = FullPathOf(argument);
   CWin32DeviceFacts facts;
   CBuiltInKeySealer sealer;
@@ -129,18 +129,19 @@ int Generate(const std::wstring& argument) {
       WriteLine(STD_OUTPUT_HANDLE, names.path);
       break;
     case GenerationOutcome::kInvalidDevice:
-      WriteText(STD_OUTPUT_HANDLE, kAdaptersPointer);
+      WriteLine(STD_OUTPUT_HANDLE, AdaptersPointer(language));
       break;
     case GenerationOutcome::kDirectoryFailed:
-      WriteLine(STD_OUTPUT_HANDLE, FolderFailureCause(typed, names.path, inspector));
+      WriteLine(STD_OUTPUT_HANDLE, FolderFailureCause(typed, names.path, inspector, language));
       break;
     case GenerationOutcome::kWriteFailed:
       if (names.tooLong) {
-        WriteLine(STD_OUTPUT_HANDLE, PathLengthFault(names.path.size(), names.temporaryLength));
+        WriteLine(STD_OUTPUT_HANDLE,
+                  PathLengthFault(names.path.size(), names.temporaryLength, language));
       } else {
         // The largest file: what a full disk would have had to take.
         WriteLine(STD_OUTPUT_HANDLE,
-                  WriteFailureCause(typed, names.path, kMaxSealedTextLength, inspector));
+                  WriteFailureCause(typed, names.path, kMaxSealedTextLength, inspector, language));
       }
       break;
     default:
@@ -150,12 +151,12 @@ int Generate(const std::wstring& argument) {
 }
 
 // The document's bytes alone to a file or pipe; to a console, its text.
-int Show() {
+int Show(CliLanguage language) {
   CWin32DeviceFacts facts;
   std::string document;
   if (!ComposeActivationDocument(facts, &document)) {
     // On the error stream, so that a redirected output never holds anything but a document.
-    ReportInvalidDevice(STD_ERROR_HANDLE);
+    ReportInvalidDevice(STD_ERROR_HANDLE, language);
     return kExitInvalidDevice;
   }
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -187,24 +188,28 @@ int ListAdapters() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  const CliCommand command = ParseCommandLine(std::vector<std::wstring>(argv + 1, argv + argc));
+  // The user's interface language, not the system's code page: a Chinese system may serve
+  // an English user. The outcome messages are Chinese either way.
+  const CliLanguage language = LanguageOfUiLanguage(GetUserDefaultUILanguage());
+  const CliCommand command =
+      ParseCommandLine(std::vector<std::wstring>(argv + 1, argv + argc), language);
   switch (command.action) {
     case CliAction::kHelp:
-      WriteText(STD_OUTPUT_HANDLE, UsageText());
+      WriteText(STD_OUTPUT_HANDLE, UsageText(language));
       return 0;
     case CliAction::kVersion:
       WriteText(STD_OUTPUT_HANDLE, kVersionLine);
       return 0;
     case CliAction::kWrong:
       WriteLine(STD_ERROR_HANDLE, L"QuorvinCli.exe: " + command.fault);
-      WriteText(STD_ERROR_HANDLE, UsageText());
+      WriteText(STD_ERROR_HANDLE, UsageText(language));
       return kExitBadArguments;
     case CliAction::kShow:
-      return Show();
+      return Show(language);
     case CliAction::kAdapters:
       return ListAdapters();
     case CliAction::kGenerate:
       break;
   }
-  return Generate(command.path);
+  return Generate(command.path, language);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/cli/same_facts.h"
+
 namespace {
 
 using Entry = CPathInspector::Entry;
@@ -57,8 +59,8 @@ struct CauseCase {
   std::wstring cause;
 };
 
-TEST(FolderFailureCause, NamesWhatStoodInTheWay) {
-  const std::vector<CauseCase> cases = {
+const std::vector<CauseCase>& FolderCases() {
+  static const std::vector<CauseCase> cases = {
       {L"C:\\a\\caf\u00E9\\x\\act.txt",
        L"the folder's path holds characters the ANSI code page cannot represent: \"\u00E9\""},
       {L"C:\\a\\b|c\\act.txt",
@@ -73,16 +75,15 @@ TEST(FolderFailureCause, NamesWhatStoodInTheWay) {
        L"the folder \"\\\\srv\\share\\b\" could not be made (the first of the path that is "
        L"missing)"},
       {L"C:\\a\\act.txt", L"the folders of the path could not be made"},
+      // A name that looks like a mark of the text is shown as it is.
+      {L"C:\\a\\%1%2\\b\\act.txt",
+       L"the folder \"C:\\a\\%1%2\" could not be made (the first of the path that is missing)"},
   };
-  for (const CauseCase& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.typed));
-    CFakeInspector inspector;
-    EXPECT_EQ(FolderFailureCause(c.typed, Seen(c.typed), inspector), c.cause);
-  }
+  return cases;
 }
 
-TEST(WriteFailureCause, NamesWhatStoodInTheWay) {
-  const std::vector<CauseCase> cases = {
+const std::vector<CauseCase>& WriteCases() {
+  static const std::vector<CauseCase> cases = {
       {L"C:\\a\\caf\u00E9.txt",
        L"the file's name holds characters the ANSI code page cannot represent: \"\u00E9\""},
       {L"C:\\a\\b<c>.txt",
@@ -96,28 +97,69 @@ TEST(WriteFailureCause, NamesWhatStoodInTheWay) {
        L"the file could not be written, flushed or moved into place in \"C:\\a\" (no "
        L"permission to make files there, or the disk refused)"},
   };
-  for (const CauseCase& c : cases) {
+  return cases;
+}
+
+TEST(FolderFailureCause, NamesWhatStoodInTheWay) {
+  for (const CauseCase& c : FolderCases()) {
     SCOPED_TRACE(testing::PrintToString(c.typed));
     CFakeInspector inspector;
-    EXPECT_EQ(WriteFailureCause(c.typed, Seen(c.typed), 9900, inspector), c.cause);
+    EXPECT_EQ(FolderFailureCause(c.typed, Seen(c.typed), inspector, CliLanguage::kEnglish),
+              c.cause);
+  }
+}
+
+TEST(WriteFailureCause, NamesWhatStoodInTheWay) {
+  for (const CauseCase& c : WriteCases()) {
+    SCOPED_TRACE(testing::PrintToString(c.typed));
+    CFakeInspector inspector;
+    EXPECT_EQ(WriteFailureCause(c.typed, Seen(c.typed), 9900, inspector, CliLanguage::kEnglish),
+              c.cause);
   }
 }
 
 TEST(WriteFailureCause, AFullDisk) {
   CFakeInspector inspector;
   inspector.m_freeBytes = 4096;
-  EXPECT_EQ(WriteFailureCause(L"C:\\a\\new.txt", L"C:\\a\\new.txt", 9900, inspector),
+  EXPECT_EQ(WriteFailureCause(L"C:\\a\\new.txt", L"C:\\a\\new.txt", 9900, inspector,
+                              CliLanguage::kEnglish),
             L"the disk of \"C:\\a\" has 4096 bytes free, the file needs 9900");
   inspector.m_freeBytes = 9900;
-  EXPECT_NE(WriteFailureCause(L"C:\\a\\new.txt", L"C:\\a\\new.txt", 9900, inspector)
+  EXPECT_NE(WriteFailureCause(L"C:\\a\\new.txt", L"C:\\a\\new.txt", 9900, inspector,
+                              CliLanguage::kEnglish)
                 .find(L"could not be written"),
             std::wstring::npos);
 }
 
 TEST(PathLengthFault, GivesBothLengthsAndTheLimit) {
-  EXPECT_EQ(PathLengthFault(250, 260),
+  EXPECT_EQ(PathLengthFault(250, 260, CliLanguage::kEnglish),
             L"the path is 250 characters long, the temporary file written beside it 260; the "
             L"file calls allow 259");
+}
+
+// Every cause, the full disk's and the path length's included, says in Chinese what it says
+// in English.
+TEST(PathCauses, ChineseSaysWhatEnglishSays) {
+  const auto inBoth = [](const std::wstring& typed, auto cause) {
+    SCOPED_TRACE(testing::PrintToString(typed));
+    EXPECT_TRUE(SayTheSame(cause(CliLanguage::kEnglish), cause(CliLanguage::kChinese)));
+  };
+  for (const CauseCase& c : FolderCases()) {
+    inBoth(c.typed, [&](CliLanguage language) {
+      CFakeInspector inspector;
+      return FolderFailureCause(c.typed, Seen(c.typed), inspector, language);
+    });
+  }
+  for (const std::uint64_t freeBytes : {UINT64_MAX, std::uint64_t{4096}}) {
+    for (const CauseCase& c : WriteCases()) {
+      inBoth(c.typed, [&](CliLanguage language) {
+        CFakeInspector inspector;
+        inspector.m_freeBytes = freeBytes;
+        return WriteFailureCause(c.typed, Seen(c.typed), 9900, inspector, language);
+      });
+    }
+  }
+  inBoth(L"a long path", [](CliLanguage language) { return PathLengthFault(250, 260, language); });
 }
 
 }  // namespace

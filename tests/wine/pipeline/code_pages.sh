@@ -6,13 +6,7 @@
 # code page 936.
 . "$(dirname "$0")/pipeline-env.sh"
 
-# The two locales wine reads its code pages from, made once per build tree.
-export LOCPATH=$(dirname "$WORK")/locales
-mkdir -p "$LOCPATH"
-for locale in zh_CN en_US; do
-  [ -d "$LOCPATH/$locale.UTF-8" ] || localedef -i "$locale" -f UTF-8 "$LOCPATH/$locale.UTF-8" ||
-    { echo "FAIL: localedef $locale"; exit 1; }
-done
+make_locales
 
 # expect_first CASE EXIT_CODE MESSAGE : the exit code and the outcome message, the first
 # line of what the last run printed (the lines after it are the front-end's own).

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The front-end's own commands on known links: the adapter report, --show against the file
 # a generation then writes (and that --show writes nothing), the help spellings, wrong
-# command lines, and relative, forward-slash and over-long paths.
+# command lines, and relative, forward-slash and over-long paths. An English user: the lines
+# the front-end adds are its English ones.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
 . "$(dirname "$0")/pipeline-env.sh"
 
 # Listed peer first: usbUSB0, virtVirtual0, btBluetooth0, lan0, usbUSB1, lan1.

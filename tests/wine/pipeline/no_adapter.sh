@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # With only loopback there is no adapter address: the invalid-device message and the line
 # that points to --adapters, exit 4, and no folder is created. --show says the same on its
-# error stream and prints no document; --adapters says there is no list.
+# error stream and prints no document; --adapters says there is no list. An English user:
+# the pointer is the English one.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
 . "$(dirname "$0")/pipeline-env.sh"
 
 start_namespace

@@ -3,7 +3,9 @@
 # behind and the cause line the front-end adds: empty path, bare file name, trailing
 # backslash, characters outside the code page, a full disk, a read-only or locked target
 # and a path over 1,023 bytes.
-export LANG=C.UTF-8  # code page 1252: Chinese characters become "?"
+# Code page 1252, so that Chinese characters become "?", and an English user: English causes.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
 . "$(dirname "$0")/pipeline-env.sh"
 
 FULL=$WORK/full

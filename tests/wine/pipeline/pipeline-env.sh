@@ -117,6 +117,18 @@ expect_no_temporary() {
   [ -z "$left" ] || fail "$1: temporary files left: $left"
 }
 
+# make_locales : the Chinese and English locales wine reads its code pages and languages
+# from, made once per build tree and reached through LOCPATH.
+make_locales() {
+  export LOCPATH=$(dirname "$WORK")/locales
+  mkdir -p "$LOCPATH"
+  local locale
+  for locale in zh_CN en_US; do
+    [ -d "$LOCPATH/$locale.UTF-8" ] || localedef -i "$locale" -f UTF-8 "$LOCPATH/$locale.UTF-8" ||
+      { echo "FAIL: localedef $locale"; exit 1; }
+  done
+}
+
 finish() {
   if [ "$FAILURES" -ne 0 ]; then
     echo "$FAILURES check(s) failed"
@@ -132,4 +144,5 @@ MSG_TOO_LONG="文件保存路径过长！"
 MSG_INVALID_DEVICE="非法设备，唯一标识符不合法！"
 MSG_FOLDER="文件目录创建失败！"
 MSG_WRITE="文件保存路径无效或无读写权限！"
+# The line after the invalid-device message, for an English user.
 POINTER="QuorvinCli.exe --adapters lists the adapters it saw and why none was usable."
