@@ -67,7 +67,7 @@ def load_key(path):
     try:
         with open(path, "rb") as f:
             text = f.read().decode("ascii")
-        pem = re.search(r"-----BEGIN (RSA )?PRIVATE KEY-----(.*?)-----END \1?PRIVATE KEY-----",
+        pem = re.search(r"-----BEGIN ((?:RSA )?PRIVATE) KEY-----(.*?)-----END \1 KEY-----",
                         text, re.S)
         if pem is None:
             raise ValueError("no unencrypted PEM private key")
