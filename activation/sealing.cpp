@@ -1,5 +1,8 @@
 #include "activation/sealing.h"
 
+#include <mbedtls/pk.h>
+#include <mbedtls/rsa.h>
+
 #include <cstdint>
 #include <cstring>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <mbedtls/bignum.h>
+#include <mbedtls/pk.h>
+#include <mbedtls/rsa.h>
 
 #include <string>
 #include <vector>
