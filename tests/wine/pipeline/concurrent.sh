@@ -60,7 +60,7 @@ echo "$failed_runs of $((ROUNDS * WRITERS)) runs failed, in $failed_rounds of $R
 if [ ${#kept[@]} -gt 0 ]; then
   in_ns wine "$OPENER" --key "$PRIVATE_KEY" --json --check "${kept[@]}" >"$WORK/check" \
     2>"$WORK/check-err" || fail "the rounds' files: $(tr -d '\r' <"$WORK/check")"
-  [ "$(grep -c '^{"file":"[^"]*","status":0,"document":' "$WORK/check")" = ${#kept[@]} ] ||
+  [ "$(grep -c '^{"file":"[^"]*","status":0,"error":null,"findings":\[\],"document":{' "$WORK/check")" = ${#kept[@]} ] ||
     fail "the rounds' files: not every one opened: $(tr -d '\r' <"$WORK/check")"
 fi
 
