@@ -63,7 +63,7 @@ if [ ${#zips[@]} = 2 ]; then
   done
   cmp "${zips[0]}" "${zips[1]}" || fail "the two clones' zips differ"
   cmp "${zips[0]%.zip}.msi" "${zips[1]%.zip}.msi" || fail "the two clones' MSIs differ"
-  msiinfo export "${zips[0]%.zip}.msi" Property | grep -qx $'ProductName\tQuorvin (development keys)\r\?' ||
+  msiinfo export "${zips[0]%.zip}.msi" Property | tr -d '\r' | grep -qxF $'ProductName\tQuorvin (development keys)' ||
     fail "the development MSI's product name does not say so"
   cmp "$WORK/one/dist/BUILDINFO.txt" "$WORK/second-clone/dist/BUILDINFO.txt" ||
     fail "the two clones' BUILDINFO.txt differ"

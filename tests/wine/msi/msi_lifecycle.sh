@@ -74,15 +74,16 @@ msi() {
 }
 
 UNINSTALL='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-# quorvin_entries: "CODE VERSION PUBLISHER" for each Uninstall entry named Quorvin.
+# quorvin_entries: "CODE VERSION PUBLISHER FOLDER" for each Uninstall entry named Quorvin.
 quorvin_entries() {
   wine reg query "$UNINSTALL" /s 2>/dev/null | tr -d '\r' | awk '
-    /^HKEY/ { if (name == "Quorvin") print code, version, publisher
-              n = split($0, part, "\\"); code = part[n]; name = version = publisher = "" }
+    /^HKEY/ { if (name == "Quorvin") print code, version, publisher, folder
+              n = split($0, part, "\\"); code = part[n]; name = version = publisher = folder = "" }
     $1 == "DisplayName" { sub(/^ *DisplayName +REG_SZ +/, ""); name = $0 }
     $1 == "DisplayVersion" { version = $3 }
     $1 == "Publisher" { sub(/^ *Publisher +REG_SZ +/, ""); publisher = $0 }
-    END { if (name == "Quorvin") print code, version, publisher }'
+    $1 == "InstallLocation" { sub(/^ *InstallLocation +REG_SZ +/, ""); folder = $0 }
+    END { if (name == "Quorvin") print code, version, publisher, folder }'
 }
 SHIPPED="LICENSE.txt NOTICE.txt Quorvin.exe QuorvinCli.exe README.txt quorvin-provision.cmd "
 
@@ -95,8 +96,8 @@ expect_installed() {
   printed=$(wine "$windows\\QuorvinCli.exe" --version 2>&1 | tr -d '\r')
   [ "$printed" = "QuorvinCli.exe $VERSION" ] ||
     fail "$name: the installed QuorvinCli.exe --version printed '$printed'"
-  [ "$(quorvin_entries)" = "$code $product Quorvin" ] ||
-    fail "$name: Uninstall entries '$(quorvin_entries)', expected '$code $product Quorvin'"
+  [ "$(quorvin_entries)" = "$code $product Quorvin $windows\\" ] ||
+    fail "$name: Uninstall entries '$(quorvin_entries)', expected '$code $product Quorvin $windows\\'"
   # Wine puts it in the user's menu rather than the machine's.
   [ -n "$(find "$DRIVE_C" -name Quorvin.lnk -path '*Start Menu/Programs/*')" ] ||
     fail "$name: no Start menu shortcut"
