@@ -156,6 +156,11 @@ int RunSingle(const ReaderCommand& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The bytes as sealed, and the same lines as on Linux: no line-ending translation.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
   const ReaderCommand command =
       ParseReaderCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {
@@ -172,11 +177,6 @@ int main(int argc, char** argv) {
     default:
       break;
   }
-#ifdef _WIN32
-  // The bytes as sealed: no line-ending translation.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stdin), _O_BINARY);
-#endif
   if (command.action == ReaderAction::kJson) return RunJson(command);
   if (command.action == ReaderAction::kCompare) return RunCompare(command);
   return RunSingle(command);
