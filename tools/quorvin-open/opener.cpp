@@ -119,9 +119,10 @@ bool OpenLaterBlocks(CBlockOpener& opener, const std::string& sealed, std::strin
   return true;
 }
 
+// The first block of plain could begin a JSON object: blanks, then "{" (or blanks alone).
 bool BeginsAsJsonObject(const std::string& plain) {
   const std::size_t first = plain.find_first_not_of(" \t\r\n");
-  return first != std::string::npos && first < kPrivateKeyBlockSize && plain[first] == '{';
+  return first >= kPrivateKeyBlockSize || plain[first] == '{';
 }
 
 OpenStatus OpenDecoded(const std::string& sealed, const std::vector<CBlockOpener*>& openers,
