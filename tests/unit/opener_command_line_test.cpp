@@ -14,7 +14,7 @@ struct CommandCase {
   std::string fault;
   bool check = false;
   unsigned jobs = 0;
-  std::string filesFrom;
+  std::string filesFrom = std::string();  // "" when the case gives none
 };
 
 TEST(ReaderCommandLine, ActionsFilesAndFaults) {
