@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth imagemagick fonts-wqy-zenhei
   iproute2 util-linux locales
-  openssl osslsigncode zip unzip wixl msitools
+  openssl osslsigncode zip unzip wixl msitools lintian
   python3
 )
 missing=()

@@ -3,6 +3,13 @@
 #include <string>
 #include <vector>
 
+#include <json/reader.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
 #include "opener_fixtures.h"
 #include "tools/quorvin-open/many_files.h"
 
@@ -90,13 +97,13 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
         EXPECT_EQ(line["file"].asString(), m_paths[i]) << where;
         EXPECT_EQ(line["status"].asInt(), static_cast<int>(expected)) << where;
         // One shape for every line: the five members always, null where they do not apply.
-        EXPECT_EQ(line.getMemberNames(),
-                  (std::vector<std::string>{"document", "error", "file", "findings", "status"}))
+        EXPECT_EQ(line.getMemberNames(), (std::vector<std::string>{"document", "error", "file",
+                                                                    "findings", "key", "status"}))
             << where;
         if (expected == OpenStatus::kOpened) {
           EXPECT_TRUE(line["error"].isNull()) << where;
         } else {
-          EXPECT_EQ(line["error"].asString(), DescribeOpenStatus(expected)) << where;
+          EXPECT_EQ(line["error"].asString().rfind(DescribeOpenStatus(expected), 0), 0u) << where;
         }
         const bool opened = m_status[i] == OpenStatus::kOpened;
         // Findings once a check ran: none when it passed.
@@ -136,7 +143,7 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
   const std::vector<std::string> none;
   const std::vector<std::string> two = {"x: wrong", "y: \"z\""};
   const std::string document =
-      "{\"deviceInfo\":{\"a\":\"\\u001B\xe6\xbf\x80\"},\"n\":[1,2.5,true,null]}";
+      "{\"deviceInfo\":{\"a\":\"\\u001B\\u00E6\\u00BF\\u0080\"},\"n\":[1,2.5,true,null]}";
   struct {
     std::string path;
     OpenStatus status;
@@ -147,17 +154,17 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
       {"C:\\up\\\"x\".txt", OpenStatus::kOpened, &opened, nullptr,
        "{\"file\":\"C:\\\\up\\\\\\\"x\\\".txt\",\"status\":0,\"error\":null,\"findings\":null,"
        "\"document\":" +
-           document + "}"},
+           document + ",\"key\":null}"},
       {"f", OpenStatus::kOpened, &opened, &none,
        "{\"file\":\"f\",\"status\":0,\"error\":null,\"findings\":[],\"document\":" + document +
-           "}"},
+           ",\"key\":null}"},
       {"f", OpenStatus::kCheckFailed, &opened, &two,
        "{\"file\":\"f\",\"status\":11,\"error\":\"the document is not one this program "
        "writes\",\"findings\":[\"x: wrong\",\"y: \\\"z\\\"\"],\"document\":" +
-           document + "}"},
+           document + ",\"key\":null}"},
       {"f", OpenStatus::kNotBase64, nullptr, nullptr,
        "{\"file\":\"f\",\"status\":4,\"error\":\"the sealed file is not Base64 text\","
-       "\"findings\":null,\"document\":null}"},
+       "\"findings\":null,\"document\":null,\"key\":null}"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatFileLine(c.path, c.status, c.document, c.findings), c.line);
@@ -183,9 +190,155 @@ TEST(FileLine, DeviceInfoIsAnObjectOrNull) {
     EXPECT_EQ(FormatFileLine("f", OpenStatus::kOpened, &opened, nullptr),
               std::string("{\"file\":\"f\",\"status\":0,\"error\":null,\"findings\":null,"
                           "\"document\":") +
-                  c.shown + "}")
+                  c.shown + ",\"key\":null}")
         << c.document;
   }
+}
+
+// The bytes of a string that a JSON parser decoded from a line, as code points: UTF-8
+// read back, each code point one byte (Latin-1); false when one is above 0xFF.
+bool Latin1Bytes(const std::string& utf8, std::string* bytes) {
+  bytes->clear();
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      bytes->push_back(static_cast<char>(lead));
+    } else if ((lead & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+      const unsigned point = (lead & 0x1Fu) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
+      if (point > 0xFF) return false;
+      bytes->push_back(static_cast<char>(point));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A line decodes with an ordinary JSON parser from its bytes; the texts, encoded as
+// Latin-1, are the document's bytes again; nothing in it is a control byte or above 0x7E.
+TEST(FileLine, ParsesAsUtf8AndGivesTheDocumentsBytesBackAsLatin1) {
+  ActivationDocumentValues values = MachineValues();
+  values.cpuModel = "CPU \x1b[31m\x07\x9b" "2J\x7f\xe9\xff\x80 \"q\" \\";
+  const OpenedDocument opened = SealAndOpen(BuildActivationDocument(values));
+  const std::string path = "uploads/\xe9t\xe9\x1b.txt";
+  const std::string line = FormatFileLine(path, OpenStatus::kOpened, &opened, nullptr);
+  for (const char c : line) {
+    EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << "byte " << static_cast<int>(static_cast<unsigned char>(c));
+  }
+  Json::CharReaderBuilder builder;
+  builder["failIfExtra"] = true;
+  Json::Value parsed;
+  std::string errors;
+  std::istringstream in(line);
+  ASSERT_TRUE(Json::parseFromStream(builder, in, &parsed, &errors)) << errors;
+  std::string bytes;
+  ASSERT_TRUE(Latin1Bytes(parsed["document"]["deviceInfo"]["cpuModel"].asString(), &bytes));
+  EXPECT_EQ(bytes, values.cpuModel);
+  ASSERT_TRUE(Latin1Bytes(parsed["file"].asString(), &bytes));
+  EXPECT_EQ(bytes, path);
+}
+
+// What a centre has: folders of uploads and lists of paths, mixed, in the order given.
+TEST(InputFiles, FoldersAndListsInOrder) {
+  const CScratchFolder folder;
+  const std::string uploads = folder.PathOf("uploads");
+  std::filesystem::create_directories(uploads + "/inner");
+  const std::string good = SealText(BuildActivationDocument(MachineValues()));
+  for (const char* name : {"b.txt", "a.txt", ".hidden", "inner/c.txt", "C.txt"}) {
+    folder.Write(std::string("uploads/") + name, good);
+  }
+  std::filesystem::create_directories(folder.PathOf("empty"));
+  const std::string listPath = folder.Write("list", "x\r\n\n" + uploads + "/a.txt\ny");
+  std::FILE* list = std::fopen(listPath.c_str(), "rb");
+  ASSERT_NE(list, nullptr);
+  CInputFiles inputs({"first", uploads, folder.PathOf("empty"), uploads + "/"}, list);
+  std::vector<std::string> paths;
+  for (InputFile input; inputs.Next(&input);) {
+    EXPECT_EQ(input.status, OpenStatus::kOpened) << input.path;
+    paths.push_back(input.path);
+  }
+  std::fclose(list);
+  EXPECT_EQ(paths, (std::vector<std::string>{"first", uploads + "/C.txt", uploads + "/a.txt",
+                                             uploads + "/b.txt", uploads + "/C.txt",
+                                             uploads + "/a.txt", uploads + "/b.txt", "x",
+                                             uploads + "/a.txt", "y"}));
+}
+
+// However many files, the workers run no further ahead of the line being written than the
+// window: the list is read only as far as the window reaches.
+TEST(InputFiles, ReadAheadOfTheWriterOnlyAsFarAsTheWindow) {
+  const CScratchFolder folder;
+  constexpr int kFiles = 3000;
+  constexpr long kWidth = 14;  // "missing-00000\n"
+  std::string listText;
+  char name[32];
+  for (int i = 0; i < kFiles; ++i) {
+    std::snprintf(name, sizeof name, "missing-%05d\n", i);
+    listText += name;
+  }
+  const std::string listPath = folder.Write("list", listText);
+  std::unique_ptr<CPrivateKey> key = DevelopmentKey();
+  for (const unsigned jobs : {1u, 2u, 4u}) {
+    std::FILE* list = std::fopen(listPath.c_str(), "rb");
+    ASSERT_NE(list, nullptr);
+    CInputFiles inputs({}, list);
+    long written = 0;
+    long furthest = 0;
+    EXPECT_EQ(OpenManyFiles(inputs, {key.get()}, false, jobs,
+                            [&](const FileResult&) {
+                              ++written;
+                              const long read = std::ftell(list) / kWidth;
+                              furthest = std::max(furthest, read - written);
+                              return true;
+                            }),
+              OpenStatus::kSomeNotOpened);
+    std::fclose(list);
+    EXPECT_EQ(written, kFiles);
+    EXPECT_LE(furthest, static_cast<long>(8 * jobs)) << jobs << " jobs";
+  }
+}
+
+// Each line names the key that opened its file; a file no key opens has none.
+TEST(FileLine, NamesTheKeyThatOpenedTheFile) {
+  const CScratchFolder folder;
+  const std::string document = BuildActivationDocument(MachineValues());
+  const auto sealedWith = [&](const char* keyName) {
+    const KeySlot slot(ReadDevelopmentPublicKey(keyName));
+    std::vector<char> out(kSealedTextSize, '\0');
+    SealDocumentWithKey(slot.bytes, document.c_str(), out.data());
+    return std::string(out.data());
+  };
+  std::unique_ptr<CPrivateKey> builtin;
+  std::unique_ptr<CPrivateKey> other;
+  ASSERT_EQ(LoadPrivateKey(ReadDevelopmentPrivateKey("builtin"), &builtin), OpenStatus::kOpened);
+  ASSERT_EQ(LoadPrivateKey(ReadDevelopmentPrivateKey("other"), &other), OpenStatus::kOpened);
+  const std::vector<std::string> paths = {folder.Write("by-other", sealedWith("other")),
+                                          folder.Write("by-builtin", sealedWith("builtin")),
+                                          folder.Write("damaged",
+                                                       ReadFixture("vectors/damaged.sealed")),
+                                          folder.PathOf("missing")};
+  CInputFiles inputs(paths, nullptr);
+  std::vector<Json::Value> lines;
+  EXPECT_EQ(OpenManyFiles(inputs, {builtin.get(), other.get()}, true, 2,
+                          [&](const FileResult& result) {
+                            lines.push_back(ParseLine(result.line));
+                            return true;
+                          }),
+            OpenStatus::kSomeNotOpened);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0]["key"].asString(), other->Fingerprint());
+  EXPECT_EQ(lines[0]["status"].asInt(), 0);
+  EXPECT_EQ(lines[1]["key"].asString(), builtin->Fingerprint());
+  EXPECT_EQ(lines[1]["status"].asInt(), 0);
+  EXPECT_NE(builtin->Fingerprint(), other->Fingerprint());
+  // Damaged: the key of its first block, no document.
+  EXPECT_EQ(lines[2]["status"].asInt(), 15);
+  EXPECT_EQ(lines[2]["key"].asString(), builtin->Fingerprint());
+  EXPECT_EQ(lines[2]["error"].asString(),
+            "block 5 of 5 does not open: the file was damaged or cut after sealing");
+  EXPECT_TRUE(lines[2]["document"].isNull());
+  EXPECT_TRUE(lines[3]["key"].isNull());
+  EXPECT_EQ(lines[3]["error"].asString(), "cannot read the sealed file: no such file");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "activation/document.h"
-#include "activation/json_text.h"
 #include "tools/quorvin-open/json_line.h"
 
 namespace {
@@ -40,11 +39,14 @@ bool IsSame(const Json::Value* oldValue, const Json::Value* newValue) {
   return *oldValue == *newValue;
 }
 
+// Quoted as the values are, so that no byte from 0x7F up and no control byte reaches the
+// terminal raw.
 std::string ShowName(const std::string& name) {
   for (const char c : name) {
-    if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == 0x7F) return QuoteJsonText(name);
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte <= ' ' || byte == '"' || byte >= 0x7F) return QuoteJsonLineText(name);
   }
-  return name.empty() ? QuoteJsonText(name) : name;
+  return name.empty() ? QuoteJsonLineText(name) : name;
 }
 
 std::string Show(const Json::Value* value) {

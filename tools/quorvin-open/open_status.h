@@ -2,6 +2,8 @@
 // What quorvin-open's commands end in; the values are also its exit codes, and the
 // "status" numbers of its --json lines.
 
+#include <string>
+
 enum class OpenStatus {
   kOpened = 0,
   kFileUnreadable = 2,
@@ -17,9 +19,14 @@ enum class OpenStatus {
   kDevicesDiffer = 12,  // --compare: another device address or fingerprint
   kTooLarge = 13,       // over kMaxSealedFileSize bytes, refused before decoding
   kSomeNotOpened = 14,  // --json: at least one file did not open (or pass --check)
+  kDamaged = 15,        // the first block opens with a key, a later block does not
   // As the console front-end's: a command line that names no usable combination.
   kWrongCommandLine = 64,
 };
 
 // A one-line description of status, without a line ending.
 const char* DescribeOpenStatus(OpenStatus status);
+
+// The description with what caused it (cause, when not empty): "DESCRIPTION: CAUSE", or for
+// kDamaged "CAUSE: DESCRIPTION", the block first.
+std::string DescribeOpenFault(OpenStatus status, const std::string& cause);
