@@ -1,7 +1,7 @@
 #pragma once
 // quorvin-open's command line: what it asks for, or the one line that says what is wrong
 // with it. The conventions are the console front-end's: the same help spellings, and a
-// wrong command line ends in kExitWrongCommandLine after that line and the usage.
+// wrong command line ends in OpenStatus::kWrongCommandLine (64) after that line and the usage.
 
 #include <string>
 #include <vector>
