@@ -33,7 +33,10 @@ void CheckAboutBox(const CProgram& program, HWND main, WPARAM command, UINT key,
     CheckNumber(GetWindowLongW(children[1], GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON,
                 what + ": the default button");
   }
-  if (!shot.empty()) Screenshot(shot, ScreenRect(about));
+  if (!shot.empty()) {
+    CheckDrawnTexts(about, what + ": About box");
+    Screenshot(shot, ScreenRect(about));
+  }
 
   if (key) {
     PressKey(FocusIn(about), key);

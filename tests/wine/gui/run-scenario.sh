@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs one window scenario of the driver under wine on a virtual screen:
-#   run-scenario.sh DRIVER.exe SCENARIO SHOT_DIR [driver options...]
+#   run-scenario.sh DRIVER.exe SCENARIO SHOT_DIR [--dpi N] [driver options...]
+# It runs in the window tests' stand-in for a Chinese Windows (../wine-env.sh), set to N
+# dots per inch (default 96).
 # The driver prints "SHOT name x y w h" when a screenshot is due; the picture of that
 # screen area is saved as SHOT_DIR/name.png and the driver is told to go on. When it
 # prints "ONLY-NEW-FILES C:\a|C:\b", no other file of the prefix's drive C may have
@@ -9,12 +11,15 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${QUORVIN_ON_SCREEN:-}" ]; then
   export QUORVIN_ON_SCREEN=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  # Room for the window at 192 dots per inch.
+  exec xvfb-run -a -s "-screen 0 2048x1536x24" "$0" "$@"
 fi
 driver=$1 scenario=$2 shots=$3
 shift 3
+dpi=96
+if [ "${1:-}" = --dpi ]; then dpi=$2; shift 2; fi
 . "$here/../wine-env.sh"
-quorvin_prepare_prefix
+quorvin_prepare_window_prefix "$dpi" ${QUORVIN_STAND_IN_OPTIONS:-} || exit 1
 mkdir -p "$shots"
 
 # Unix paths become Z: paths for the Windows programs.
