@@ -3,8 +3,9 @@
 window tests (README.md in this folder says why each value is what it is):
     window-stand-in.py DPI OUT.reg [--no-cjk-links]
 The file is UTF-16 with a byte-order mark, the form regedit reads whatever the code page.
---no-cjk-links leaves Tahoma and the dialog faces without their CJK font: the window
-tests must then fail, which shows that they see font linking."""
+--no-cjk-links leaves Tahoma and the dialog faces without their CJK font (no links, and
+no SimSun for wine's default links to find): the window tests must then fail, which
+shows that they see font linking."""
 import sys
 
 CURRENT_VERSION = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion"
@@ -45,7 +46,9 @@ def main(argv):
     # Faces that a Chinese Windows has under these names.
     key(r"HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements",
         [(face, quoted(YAHEI_STAND_IN)) for face in ("微软雅黑", "Microsoft YaHei")] +
-        [(face, quoted(SIMSUN_STAND_IN)) for face in ("宋体", "SimSun")])
+        # Wine's own default links for Tahoma start with SimSun: without the links
+        # the dialog must find no CJK font at all.
+        [(face, quoted(SIMSUN_STAND_IN) if links else "-") for face in ("宋体", "SimSun")])
     # A DS_SHELLFONT dialog asking for "MS Shell Dlg" gets "MS Shell Dlg 2", which is
     # Tahoma; wine would give it the locale's SimSun instead.
     key(CURRENT_VERSION + r"\FontSubstitutes",
