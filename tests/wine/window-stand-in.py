@@ -11,7 +11,7 @@ import sys
 CURRENT_VERSION = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion"
 
 # The real fonts that stand in for those of a Chinese Windows.
-YAHEI_STAND_IN = "WenQuanYi Micro Hei"  # 微软雅黑, the window's text font
+YAHEI_STAND_IN = "Noto Sans CJK SC"  # 微软雅黑, the window's text font
 SIMSUN_STAND_IN = "WenQuanYi Zen Hei"  # 宋体, the CJK font behind Tahoma
 SIMSUN_LINK = "wqy-zenhei.ttc,WenQuanYi Zen Hei"
 
