@@ -88,6 +88,11 @@ DRIVER_SCENARIO(About, "about") {
     Check(WaitForClosed(about, 5000), "and Escape closes it");
   }
 
+  // The key goes where the focus is once it is back in the main window.
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Settle(100)) {
+    HWND focus = FocusIn(main);
+    if (focus == main || IsChild(main, focus)) break;
+  }
   PressKey(FocusIn(main), VK_ESCAPE);
   ExpectExit(program, "Escape");
 }
