@@ -38,8 +38,10 @@ quorvin_prepare_window_prefix() {
   export LOCPATH=$WINEPREFIX.locales
   (
     flock 9
-    [ -d "$LOCPATH/zh_CN.UTF-8" ] || { mkdir -p "$LOCPATH" &&
-      localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8"; } || exit 1
+    # Made aside and moved into place, so that an interrupted run leaves no half locale.
+    [ -d "$LOCPATH/zh_CN.UTF-8" ] || { rm -rf "$LOCPATH.new" && mkdir -p "$LOCPATH.new" &&
+      localedef -i zh_CN -f UTF-8 "$LOCPATH.new/zh_CN.UTF-8" && mkdir -p "$LOCPATH" &&
+      mv "$LOCPATH.new/zh_CN.UTF-8" "$LOCPATH/" && rm -rf "$LOCPATH.new"; } || exit 1
     # Debian's wine does not look where fonts-wine puts its fonts.
     local fonts=$WINEPREFIX/drive_c/windows/Fonts font
     mkdir -p "$fonts"
