@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Neither program loads a DLL planted in its own folder or in the current folder. Every
-# DLL a program imports that Windows does not take from its KnownDLLs list (read from the
-# import and delay-import tables) gets a stand-in in both folders that notes each process
-# it is loaded into; wine's loader is told to prefer such native DLLs, which gives it
+# DLL a program imports that Windows does not take from its KnownDLLs list (its import
+# table, and the delay-loaded DLLs of hardening/*.def: GNU ld leaves the delay-import
+# directory empty) gets a stand-in in both folders that notes each process it is loaded
+# into; wine's loader is told to prefer such native DLLs, which gives it
 # Windows' search order for them. The front-end then writes a file and the window
 # generates one through the driver; no stand-in may have been loaded by either program.
-#   planted_dlls.sh MARKER.dll QuorvinCli.exe Quorvin.exe GUI_DRIVER.exe QUORVIN_OPEN.exe KEY WORK
+#   planted_dlls.sh MARKER.dll QuorvinCli.exe Quorvin.exe GUI_DRIVER.exe QUORVIN_OPEN.exe KEY
+#                   DEF_FOLDER WORK
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-marker=$1 cli=$2 window=$3 driver=$4 opener=$5 key=$6 work=$7
+marker=$1 cli=$2 window=$3 driver=$4 opener=$5 key=$6 defs=$7 work=$8
 . "$here/../wine-env.sh"
 quorvin_prepare_prefix
 failures=0
@@ -17,28 +19,20 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # On the KnownDLLs list of every Windows from 7 on. Comctl32 comes through the manifest's
 # side-by-side assembly, which Windows looks up before any folder.
 known=" advapi32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll "
-# imports PROGRAM KIND : the DLL names of the import table (static) or the delay-import
-# table (delayed), lower case, one a line.
+# imports PROGRAM : the DLL names of its import table, lower case, one a line.
 imports() {
-  /usr/bin/python3 - "$1" "$2" <<'PY'
-import sys, pefile
-pe = pefile.PE(sys.argv[1], fast_load=True)
-pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY['IMAGE_DIRECTORY_ENTRY_IMPORT'],
-                                       pefile.DIRECTORY_ENTRY['IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT']])
-entries = getattr(pe, 'DIRECTORY_ENTRY_IMPORT' if sys.argv[2] == 'static' else 'DIRECTORY_ENTRY_DELAY_IMPORT', [])
-for entry in entries:
-    print(entry.dll.decode().lower())
-PY
+  /usr/bin/python3 -c 'import sys, pefile
+for entry in pefile.PE(sys.argv[1]).DIRECTORY_ENTRY_IMPORT: print(entry.dll.decode().lower())' "$1"
 }
+delayed=$(sed -n 's/^LIBRARY "\(.*\)"/\1/p' "$defs"/*.def | tr '[:upper:]' '[:lower:]')
 
 rm -rf "$work"
 mkdir -p "$work/cwd"
 names=()
 for program in "$cli" "$window"; do
   base=$(basename "$program")
-  static=$(imports "$program" static) || { fail "$base: import table not read"; continue; }
-  delayed=$(imports "$program" delayed)
-  echo "$base imports: $(echo $static) | delayed: $(echo $delayed)"
+  static=$(imports "$program") || { fail "$base: import table not read"; continue; }
+  echo "$base imports: $(echo $static)"
   for dll in $static $delayed; do
     [[ $known == *" $dll "* || $dll == comctl32.dll ]] && continue
     [[ " ${names[*]} " == *" $dll "* ]] || names+=("$dll")
@@ -62,7 +56,9 @@ rc=$?
 [ "$rc" = 0 ] && [ -s "$WINEPREFIX/drive_c/quorvin-planted/ActiveInfo.txt" ] ||
   fail "QuorvinCli.exe: exit $rc, no file written; it printed: $(head -c 300 "$work/cli-out")"
 
-# The window: the driver's default-path scenario, with the copy beside the stand-ins.
+# The window: the driver's default-path scenario, with the copy beside the stand-ins. In
+# a wine session of its own: one that the front-end started has no display.
+wineserver -w
 windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
 xvfb-run -a -s "-screen 0 1024x768x24" wine "$driver" generate-default \
   --app "$(windows_path "$work/Quorvin/Quorvin.exe")" --opener "$(windows_path "$opener")" \
