@@ -1,6 +1,7 @@
 // The program's entry point: makes System32 the only folder DLLs come from, names the
-// application after its executable, then runs it. F1 in a dialog (no Shift, Ctrl or Alt) becomes the command ID_HELP of the main
-// window, which its handlers or the application's take.
+// application after its executable, then runs it. F1 in a dialog (no Shift, Ctrl or Alt)
+// becomes the command ID_HELP of the main window, which its handlers or the application's
+// take.
 #include <windows.h>
 
 #include "afx/app.h"

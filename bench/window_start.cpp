@@ -39,8 +39,8 @@ int wmain(int argc, wchar_t** argv) {
   LARGE_INTEGER frequency, start, shown;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
-  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
     return 2;
   }
   Search search = {process.dwProcessId, nullptr};

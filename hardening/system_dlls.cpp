@@ -20,16 +20,15 @@ FARPROC WINAPI LoadDelayedFromSystem32(unsigned notification, PDelayLoadInfo inf
   if (notification != dliNotePreLoadLibrary || g_defaultDirectoriesSet) return nullptr;
   wchar_t path[MAX_PATH];
   const UINT folder = GetSystemDirectoryW(path, MAX_PATH);
-  std::size_t length = folder;
   if (folder == 0 || folder >= MAX_PATH - 1) return nullptr;
+  UINT length = folder;
   path[length++] = L'\\';
   for (const char* name = info->szDll; *name != '\0'; ++name) {
     if (length + 1 >= MAX_PATH) return nullptr;
     path[length++] = static_cast<unsigned char>(*name);
   }
   path[length] = L'\0';
-  return reinterpret_cast<FARPROC>(
-      LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  return reinterpret_cast<FARPROC>(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 }
 
 }  // namespace

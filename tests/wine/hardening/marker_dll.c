@@ -13,8 +13,8 @@ BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved) {
   char program[MAX_PATH * 3 + 2];
   wchar_t wide[MAX_PATH];
   const DWORD wideLength = GetModuleFileNameW(NULL, wide, MAX_PATH);
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, (int)wideLength, program, MAX_PATH * 3,
-                                  NULL, NULL);
+  int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, wide, (int)wideLength, program, MAX_PATH * 3, NULL, NULL);
   program[bytes++] = '\n';
   const HANDLE file = CreateFileW(marker, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
