@@ -1,10 +1,12 @@
-// The program's entry point: names the application after its executable, then runs
-// it. F1 in a dialog (no Shift, Ctrl or Alt) becomes the command ID_HELP of the main
-// window, which its handlers or the application's take.
+// The program's entry point: makes System32 the only folder DLLs come from, names the
+// application after its executable, then runs it. F1 in a dialog (no Shift, Ctrl or Alt)
+// becomes the command ID_HELP of the main window, which its handlers or the application's
+// take.
 #include <windows.h>
 
 #include "afx/app.h"
 #include "afx/wnd.h"
+#include "hardening/system_dlls.h"
 
 static HHOOK g_helpHook = nullptr;
 
@@ -43,4 +45,7 @@ int AfxWinMain() {
   return exitCode;
 }
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) { return AfxWinMain(); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  LoadDllsFromSystem32Only();
+  return AfxWinMain();
+}

@@ -31,7 +31,7 @@ time_run() {
   end=$(date +%s%N)
   echo $(((end - start) / 1000))
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$root/bench/floor_report.sh"
 
 # Warm-up: the first runs load the DLLs into the page cache and make the folder. The
 # floor writes as many bytes as the front-end's file holds.
@@ -54,16 +54,6 @@ for i in $(seq "$runs"); do
     time_run "$cli" 'C:\quorvin-bench\cli.txt' >>"$WINEPREFIX/bench-cli.times"
   fi
 done
-cli_median=$(median <"$WINEPREFIX/bench-cli.times")
-floor_median=$(median <"$WINEPREFIX/bench-floor.times")
-echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores; $(wine --version)"
 echo "runs: $runs each, alternating; the file: $bytes bytes"
-echo "QuorvinCli.exe median: $cli_median us"
-echo "floor median:          $floor_median us"
-awk -v c="$cli_median" -v f="$floor_median" 'BEGIN { printf "ratio of the medians: %.3fx\n", c / f }'
-# Each round's two runs lie close in time: the median of their ratios is less swayed by
-# a load that comes and goes during the bench.
-paste "$WINEPREFIX/bench-cli.times" "$WINEPREFIX/bench-floor.times" | awk '{ print $1 / $2 }' |
-  median | awk '{ printf "median of the rounds'"'"' ratios: %.3fx\n", $1 }'
+report QuorvinCli.exe "$WINEPREFIX/bench-cli.times" "$WINEPREFIX/bench-floor.times"
 rm -rf "$WINEPREFIX/drive_c/quorvin-bench" "$WINEPREFIX"/bench-*.times

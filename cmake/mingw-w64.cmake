@@ -12,7 +12,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # A stack protector on every function with a local array or an address taken, as the
 # platform's own compiler does with its buffer security check: the readers' fixed-size
 # narrow buffers are where it pays. Linking with the flag brings in libssp, which the
-# -static link of every program makes part of the executable rather than a DLL beside it.
+# -static link of every program makes part of the executable rather than a DLL beside it;
+# the two programs bring their own guard instead (hardening/stack_guard.c), which costs
+# nothing at start.
 set(CMAKE_C_FLAGS_INIT "-fstack-protector-strong")
 set(CMAKE_CXX_FLAGS_INIT "-fstack-protector-strong")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fstack-protector-strong")

@@ -37,7 +37,8 @@ for clone in one second-clone; do
 done
 
 # The stack protector: the objects with fixed-size buffers call the check, the programs
-# hold libssp's own message (linked in, not a DLL), and every import is a system DLL.
+# hold their own guard's message (hardening/stack_guard.c, not libssp's), and every
+# import is a system DLL.
 release_tree=$WORK/one/build/release
 for object in device/win32/CMakeFiles/quorvin_device_win32.dir/disk_readers.cpp.obj \
     device/win32/CMakeFiles/quorvin_device_win32.dir/system_readers.cpp.obj \
@@ -49,8 +50,8 @@ done
 system_dlls=" advapi32.dll comctl32.dll gdi32.dll gdiplus.dll iphlpapi.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll "
 for program in app/Quorvin.exe tools/cli/QuorvinCli.exe; do
   [ -f "$release_tree/$program" ] || continue
-  grep -aq 'stack smashing detected' "$release_tree/$program" ||
-    fail "$program: libssp is not linked in"
+  grep -aq 'stack buffer overrun detected' "$release_tree/$program" ||
+    fail "$program: the stack guard is not linked in"
   for dll in $(x86_64-w64-mingw32-objdump -p "$release_tree/$program" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
     [[ $system_dlls == *" ${dll,,} "* ]] || fail "$program imports $dll, not a system DLL"
   done

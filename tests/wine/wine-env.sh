@@ -23,6 +23,16 @@ quorvin_prepare_prefix() {
       wineserver -w
       touch "$WINEPREFIX/.quorvin-ready"
     fi
+    # Every wine session boots afresh: services.exe starts the drivers, nsiproxy.sys among
+    # them (the adapter list), and wine's first program waits until that boot is done.
+    # services.exe gives each driver 10 s to answer, then ends it: under load a session
+    # would come up without adapters or drives. A bound of 2 minutes keeps the wait for
+    # them finite.
+    if ! grep -q '^"ServicesPipeTimeout"="120000"' "$WINEPREFIX/system.reg" 2>/dev/null; then
+      wine reg add 'HKLM\System\CurrentControlSet\Control' /v ServicesPipeTimeout /t REG_SZ \
+        /d 120000 /f >/dev/null 2>&1
+      wineserver -w
+    fi
   ) 9>"$WINEPREFIX.lock"
 }
 

@@ -38,6 +38,7 @@ add_pair() {
 
 quorvin_prepare_prefix
 wineserver -k >/dev/null 2>&1 || true  # it must start inside the namespace
+wineserver -w
 ip netns add "$ns"
 
 case $scenario in

@@ -69,7 +69,8 @@ printf 'locked previous' >"$ROOT/locked/ActiveInfo.txt"
 mkfifo "$WORK/hold-in"
 in_ns wine "$HOLD_FILE" 'C:\quorvin-pipe\locked\ActiveInfo.txt' <"$WORK/hold-in" >"$WORK/hold-out" &
 exec 3>"$WORK/hold-in"
-for _ in $(seq 100); do grep -q held "$WORK/hold-out" && break; sleep 0.1; done
+# The holder boots a wine session of its own first: seconds under load; 2 minutes at most.
+for _ in $(seq 1200); do grep -q held "$WORK/hold-out" && break; sleep 0.1; done
 grep -q held "$WORK/hold-out" || fail "locked target: the holder did not open the file"
 run_cli 'C:\quorvin-pipe\locked\ActiveInfo.txt'
 exec 3>&-

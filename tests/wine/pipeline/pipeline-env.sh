@@ -34,7 +34,9 @@ cleanup() {
 # start_namespace [NAME MAC PEER PEER_MAC]... : veth pairs, both ends inside. No
 # arguments leaves only loopback.
 start_namespace() {
+  # A server still ending outside the namespace would take the new session's programs.
   wineserver -k 2>/dev/null
+  wineserver -w
   ip netns del "$NS" 2>/dev/null
   rm -rf "$WORK"
   mkdir -p "$WORK"
