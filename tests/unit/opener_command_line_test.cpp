@@ -14,6 +14,7 @@ struct CommandCase {
   std::string fault;
   bool check = false;
   unsigned jobs = 0;
+  bool json = false;
 };
 
 TEST(ReaderCommandLine, ActionsFilesAndFaults) {
@@ -24,6 +25,10 @@ TEST(ReaderCommandLine, ActionsFilesAndFaults) {
       {{"--key", "k.pem", "--device-info", "f"}, A::kDeviceInfo, {"f"}, ""},
       {{"--check", "--key", "k.pem", "f"}, A::kCheck, {"f"}, ""},
       {{"--key", "k.pem", "--compare", "old", "new"}, A::kCompare, {"old", "new"}, ""},
+      {{"--key", "k.pem", "--compare", "--json", "old", "new"},
+       A::kCompare, {"old", "new"}, "", false, 0, true},
+      {{"--json", "--key", "k.pem", "old", "--compare", "new"},
+       A::kCompare, {"old", "new"}, "", false, 0, true},
       {{"--key", "k.pem", "--json", "a", "b", "c"}, A::kJson, {"a", "b", "c"}, ""},
       {{"--key", "k.pem", "--json", "--check", "a"}, A::kJson, {"a"}, "", true},
       {{"--check", "--json", "--key", "k.pem", "a"}, A::kJson, {"a"}, "", true},
@@ -73,10 +78,18 @@ TEST(ReaderCommandLine, ActionsFilesAndFaults) {
        A::kWrong,
        {},
        "\"--check\" cannot go with \"--compare\""},
-      {{"--key", "k.pem", "--json", "--compare", "a", "b"},
+      {{"--key", "k.pem", "--compare", "--json", "--device-info", "a", "b"},
        A::kWrong,
        {},
-       "\"--compare\" cannot go with \"--json\""},
+       "\"--device-info\" cannot go with \"--compare\""},
+      {{"--key", "k.pem", "--compare", "--json", "--check", "a", "b"},
+       A::kWrong,
+       {},
+       "\"--check\" cannot go with \"--compare\""},
+      {{"--key", "k.pem", "--compare", "--json", "--jobs", "2", "a", "b"},
+       A::kWrong,
+       {},
+       "\"--jobs\" cannot go with \"--compare\""},
       {{"--key", "k.pem", "--device-info", "--json", "a"},
        A::kWrong,
        {},
@@ -101,6 +114,7 @@ TEST(ReaderCommandLine, ActionsFilesAndFaults) {
       EXPECT_EQ(command.files, c.files);
       EXPECT_EQ(command.check, c.check);
       EXPECT_EQ(command.jobs, c.jobs);
+      EXPECT_EQ(command.json, c.json);
     }
   }
 }

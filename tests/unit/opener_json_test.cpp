@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "opener_fixtures.h"
+#include "tools/quorvin-open/identity_notes.h"
+#include "tools/quorvin-open/json_line.h"
 #include "tools/quorvin-open/many_files.h"
 
 namespace {
@@ -63,10 +65,12 @@ class OpenManyFilesTest : public ::testing::Test {
         m_paths.push_back(m_folder.Write(name, kinds[k][1]));
         m_status.push_back(opened[k]);
         m_edited.push_back(k == 4);
+        m_kind.push_back(k);
       }
       m_paths.push_back(m_folder.PathOf("missing"));
       m_status.push_back(OpenStatus::kFileUnreadable);
       m_edited.push_back(false);
+      m_kind.push_back(std::size(kinds));
     }
   }
 
@@ -74,6 +78,7 @@ class OpenManyFilesTest : public ::testing::Test {
   std::vector<std::string> m_paths;
   std::vector<OpenStatus> m_status;
   std::vector<bool> m_edited;
+  std::vector<std::size_t> m_kind;  // files of one kind share a fingerprint
 };
 
 TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
@@ -91,7 +96,8 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
         EXPECT_EQ(line["status"].asInt(), static_cast<int>(expected)) << where;
         // One shape for every line: the five members always, null where they do not apply.
         EXPECT_EQ(line.getMemberNames(),
-                  (std::vector<std::string>{"document", "error", "file", "findings", "status"}))
+                  (std::vector<std::string>{"document", "error", "file", "findings", "identity",
+                                            "sameDeviceAs", "status"}))
             << where;
         if (expected == OpenStatus::kOpened) {
           EXPECT_TRUE(line["error"].isNull()) << where;
@@ -108,6 +114,19 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
           EXPECT_EQ(line["document"]["deviceInfo"]["osVersion"].asString(), MachineOsVersion())
               << where;
           EXPECT_EQ(line["document"]["sdkType"].asString(), kDocumentSdkType) << where;
+          // The device address 66-77-... has bit 0x02 set; the first address 00-11-... none.
+          EXPECT_EQ(PrintJsonLine(line["identity"]),
+                    "{\"deviceAddress\":[\"locally administered\"],\"firstAddress\":[]}")
+              << where;
+          // The other rounds' files of its kind, whatever the threads' order.
+          Json::Value others(Json::arrayValue);
+          for (std::size_t j = 0; j < m_paths.size(); ++j) {
+            if (j != i && m_kind[j] == m_kind[i]) others.append(m_paths[j]);
+          }
+          EXPECT_EQ(line["sameDeviceAs"], others) << where;
+        } else {
+          EXPECT_TRUE(line["identity"].isNull()) << where;
+          EXPECT_TRUE(line["sameDeviceAs"].isNull()) << where;
         }
       }
     }
@@ -137,6 +156,8 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
   const std::vector<std::string> two = {"x: wrong", "y: \"z\""};
   const std::string document =
       "{\"deviceInfo\":{\"a\":\"\\u001B\xe6\xbf\x80\"},\"n\":[1,2.5,true,null]}";
+  const std::string noAddresses =
+      ",\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},\"sameDeviceAs\":[]";
   struct {
     std::string path;
     OpenStatus status;
@@ -147,17 +168,17 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
       {"C:\\up\\\"x\".txt", OpenStatus::kOpened, &opened, nullptr,
        "{\"file\":\"C:\\\\up\\\\\\\"x\\\".txt\",\"status\":0,\"error\":null,\"findings\":null,"
        "\"document\":" +
-           document + "}"},
+           document + noAddresses + "}"},
       {"f", OpenStatus::kOpened, &opened, &none,
        "{\"file\":\"f\",\"status\":0,\"error\":null,\"findings\":[],\"document\":" + document +
-           "}"},
+           noAddresses + "}"},
       {"f", OpenStatus::kCheckFailed, &opened, &two,
        "{\"file\":\"f\",\"status\":11,\"error\":\"the document is not one this program "
        "writes\",\"findings\":[\"x: wrong\",\"y: \\\"z\\\"\"],\"document\":" +
-           document + "}"},
+           document + noAddresses + "}"},
       {"f", OpenStatus::kNotBase64, nullptr, nullptr,
        "{\"file\":\"f\",\"status\":4,\"error\":\"the sealed file is not Base64 text\","
-       "\"findings\":null,\"document\":null}"},
+       "\"findings\":null,\"document\":null,\"identity\":null,\"sameDeviceAs\":null}"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatFileLine(c.path, c.status, c.document, c.findings), c.line);
@@ -183,8 +204,51 @@ TEST(FileLine, DeviceInfoIsAnObjectOrNull) {
     EXPECT_EQ(FormatFileLine("f", OpenStatus::kOpened, &opened, nullptr),
               std::string("{\"file\":\"f\",\"status\":0,\"error\":null,\"findings\":null,"
                           "\"document\":") +
-                  c.shown + "}")
+                  c.shown +
+                  ",\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},"
+                  "\"sameDeviceAs\":[]}")
         << c.document;
+  }
+}
+
+// The notes of the inner addresses alone, [] for a plain one, null where there is no
+// address text; the plain open's lines for the noted ones.
+TEST(Identity, NotesTheInnerAddresses) {
+  const auto withOuter = [](const ActivationDocumentValues& values) {
+    std::string document = BuildActivationDocument(values);
+    return document.insert(2, "   \"macAddress\" : \"00-15-5D-00-00-01\",\n");
+  };
+  const struct {
+    std::string document;
+    const char* identity;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {BuildActivationDocument(MachineValues("00-15-5D-01-02-03", "00-1A-2B-3C-4D-5E")),
+       "{\"deviceAddress\":[\"virtual machine\"],\"firstAddress\":[]}",
+       {"device address (macAddress) 00-15-5D-01-02-03: virtual machine"}},
+      {BuildActivationDocument(MachineValues("00-1A-2B-3C-4D-5E", "52-54-00-12-34-56")),
+       "{\"deviceAddress\":[],\"firstAddress\":[\"locally administered\",\"virtual machine\"]}",
+       {"first address (firstMacAddress) 52-54-00-12-34-56: locally administered, virtual "
+        "machine"}},
+      {BuildActivationDocument(MachineValues("02-12-34-56-78-9A", "02-12-34-56-78-9A")),
+       "{\"deviceAddress\":[\"locally administered\"],\"firstAddress\":[\"locally administered\"]}",
+       {"device address (macAddress) 02-12-34-56-78-9A: locally administered",
+        "first address (firstMacAddress) 02-12-34-56-78-9A: locally administered"}},
+      {BuildActivationDocument(MachineValues("00-1A-2B-3C-4D-5E", "00-1A-2B-3C-4D-5F")),
+       "{\"deviceAddress\":[],\"firstAddress\":[]}", {}},
+      // An outer "macAddress" is no address of the machine.
+      {withOuter(MachineValues("00-1A-2B-3C-4D-5E", "00-1A-2B-3C-4D-5F")),
+       "{\"deviceAddress\":[],\"firstAddress\":[]}", {}},
+      {BuildActivationDocument(MachineValues("01-00-5E-00-00-01", "not an address")),
+       "{\"deviceAddress\":[\"multicast\"],\"firstAddress\":null}",
+       {"device address (macAddress) 01-00-5E-00-00-01: multicast"}},
+      {"{\"macAddress\" : \"00-15-5D-00-00-01\"}", "{\"deviceAddress\":null,\"firstAddress\":null}",
+       {}},
+  };
+  for (const auto& c : cases) {
+    const OpenedDocument opened = SealAndOpen(c.document);
+    EXPECT_EQ(PrintJsonLine(IdentityOf(opened)), c.identity) << c.document;
+    EXPECT_EQ(IdentityNoteLines(opened), c.lines) << c.document;
   }
 }
 

@@ -4,26 +4,31 @@
 
 const char kReaderUsage[] =
     "usage: quorvin-open --key PRIVATE.pem [--device-info | --check] FILE\n"
-    "       quorvin-open --key PRIVATE.pem --compare OLD NEW\n"
+    "       quorvin-open --key PRIVATE.pem --compare [--json] OLD NEW\n"
     "       quorvin-open --key PRIVATE.pem --json [--check] [--jobs N] FILE...\n"
     "       quorvin-open --help   (also -h, -?, /h, /?)\n"
     "\n"
     "Opens the activation information FILE (Base64 of raw RSA-1024 blocks; line endings at\n"
     "its end are ignored) with the PEM private key and prints the sealed JSON document\n"
     "exactly as sealed, or with --device-info the text of its \"deviceInfo\" member.\n"
+    "The document printed, each noted address (locally administered, virtual machine,\n"
+    "multicast) is one more line on stderr.\n"
     "--check prints nothing and verifies that the document is one this program writes\n"
     "(members, fixed values, addresses, fingerprints, exact layout); each finding is a\n"
     "line on stderr.\n"
-    "--compare prints one line per member of two files: NAME same|changed OLD NEW.\n"
+    "--compare prints a verdict line (same machine, facts changed, first address changed,\n"
+    "device address changed, other machine), then one line per member of two files:\n"
+    "NAME same|changed OLD NEW; with --json one object holding both.\n"
     "--json prints one JSON object per FILE and line, in the order given, opening them on\n"
     "every core (or N threads, 1 to 256); with --check each opened document is checked too.\n"
     "\n"
     "exit codes: 0 opened, 2 file unreadable, 3 empty file, 4 not Base64,\n"
     "            5 not whole 128-byte blocks, 6 key unreadable, 7 key not RSA-1024,\n"
     "            8 wrong key (not a JSON object), 9 no \"deviceInfo\" string,\n"
-    "            10 output not written, 11 check failed, 12 another device (--compare),\n"
+    "            10 output not written, 11 check failed, 12 other machine (--compare),\n"
     "            13 file over 16,384 bytes, 14 not every file opened (--json),\n"
-    "            64 wrong command line\n";
+    "            16 first address changed (--compare),\n"
+    "            17 device address changed (--compare), 64 wrong command line\n";
 
 namespace {
 
@@ -43,15 +48,18 @@ ReaderCommand Wrong(const std::string& fault) {
   return command;
 }
 
-// The first two of the options named, in the order given; "" where there are fewer.
+// The first three of the options named, in the order given; "" where there are fewer.
 struct SeenOptions {
   std::string first;
   std::string second;
+  std::string third;  // only --compare with --json leaves room for one more
   void Add(const std::string& name) {
     if (first.empty()) {
       first = name;
     } else if (second.empty() && name != first) {
       second = name;
+    } else if (third.empty() && name != first && name != second) {
+      third = name;
     }
   }
 };
@@ -102,6 +110,14 @@ ReaderCommand ParseReaderCommandLine(const std::vector<std::string>& arguments) 
     }
   }
 
+  // --compare takes --json for its one object; it stays the compare.
+  const bool compareJson = (modes.first == "--compare" && modes.second == "--json") ||
+                           (modes.first == "--json" && modes.second == "--compare");
+  if (compareJson) {
+    modes.first = "--compare";
+    modes.second = modes.third;
+    command.json = true;
+  }
   if (!modes.second.empty()) {
     return Wrong(Quoted(modes.second) + " cannot go with " + Quoted(modes.first));
   }
@@ -117,6 +133,7 @@ ReaderCommand ParseReaderCommandLine(const std::vector<std::string>& arguments) 
   } else if (modes.first == "--compare") {
     command.action = ReaderAction::kCompare;
   }
+  if (haveJobs && command.json) return Wrong("\"--jobs\" cannot go with \"--compare\"");
   if (haveJobs && command.action != ReaderAction::kJson) {
     return Wrong("\"--jobs\" goes only with \"--json\"");
   }

@@ -12,6 +12,7 @@ struct ReaderCommand {
   ReaderAction action = ReaderAction::kOpen;
   std::string keyPath;             // --key
   bool check = false;              // kJson: --check as well
+  bool json = false;               // kCompare: --json as well, one JSON object
   unsigned jobs = 0;               // kJson: --jobs, 0 for one per core
   std::vector<std::string> files;  // one; kCompare two (OLD NEW); kJson one or more
   std::string fault;               // kWrong: what was wrong, naming the argument

@@ -14,6 +14,7 @@
 #include "tools/quorvin-open/command_line.h"
 #include "tools/quorvin-open/document_check.h"
 #include "tools/quorvin-open/document_compare.h"
+#include "tools/quorvin-open/identity_notes.h"
 #include "tools/quorvin-open/many_files.h"
 #include "tools/quorvin-open/opener.h"
 
@@ -41,6 +42,13 @@ OpenStatus LoadKey(const std::string& keyPath, std::unique_ptr<CPrivateKey>* key
   return LoadPrivateKey(pem, key);
 }
 
+// After the document, so that stdout holds its bytes alone.
+void WriteIdentityNotes(const OpenedDocument& opened) {
+  for (const std::string& line : IdentityNoteLines(opened)) {
+    std::fprintf(stderr, "quorvin-open: %s\n", line.c_str());
+  }
+}
+
 int RunJson(const ReaderCommand& options) {
   std::unique_ptr<CPrivateKey> key;
   const OpenStatus loaded = LoadKey(options.keyPath, &key);
@@ -61,14 +69,17 @@ int RunCompare(const ReaderCommand& options) {
     if (status != OpenStatus::kOpened) return FailFor(options.files[i].c_str(), status);
   }
   std::vector<MemberComparison> members;
-  const bool sameDevice = CompareDocuments(documents[0], documents[1], &members);
-  for (const MemberComparison& member : members) {
-    if (!WriteText(FormatComparison(member)) || !WriteText("\n")) {
-      return Fail(OpenStatus::kOutputFailed);
-    }
+  const ComparisonVerdict verdict = CompareDocuments(documents[0], documents[1], &members);
+  std::vector<std::string> lines{options.json ? FormatComparisonJson(verdict, members)
+                                              : FormatVerdictLine(verdict)};
+  for (std::size_t i = 0; !options.json && i < members.size(); ++i) {
+    lines.push_back(FormatComparison(members[i]));
+  }
+  for (const std::string& line : lines) {
+    if (!WriteText(line) || !WriteText("\n")) return Fail(OpenStatus::kOutputFailed);
   }
   if (!FinishOutput()) return Fail(OpenStatus::kOutputFailed);
-  return static_cast<int>(sameDevice ? OpenStatus::kOpened : OpenStatus::kDevicesDiffer);
+  return static_cast<int>(StatusOfVerdict(verdict.verdict));
 }
 
 int RunSingle(const ReaderCommand& options) {
@@ -87,6 +98,7 @@ int RunSingle(const ReaderCommand& options) {
   if (deviceInfo && !opened.hasDeviceInfo) return Fail(OpenStatus::kNoDeviceInfo);
   const std::string& text = deviceInfo ? opened.deviceInfo : opened.document;
   if (!WriteText(text) || !FinishOutput()) return Fail(OpenStatus::kOutputFailed);
+  if (!deviceInfo) WriteIdentityNotes(opened);
   return 0;
 }
 

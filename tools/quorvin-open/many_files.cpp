@@ -9,7 +9,9 @@
 #include "activation/document.h"
 #include "activation/json_text.h"
 #include "tools/quorvin-open/document_check.h"
+#include "tools/quorvin-open/identity_notes.h"
 #include "tools/quorvin-open/json_line.h"
+#include "tools/quorvin-open/same_device.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ class CResultQueue {
 };
 
 void OpenOne(const std::string& path, CBlockOpener& opener, bool check, CResultQueue* queue,
-             std::size_t index) {
+             std::size_t index, const std::vector<std::string>& sameDeviceAs) {
   std::string text;
   OpenStatus status = ReadSealedFile(path, &text);
   OpenedDocument opened;
@@ -56,7 +58,8 @@ void OpenOne(const std::string& path, CBlockOpener& opener, bool check, CResultQ
   const bool checked = opens && check;
   if (checked && !CheckActivationDocument(opened, &findings)) status = OpenStatus::kCheckFailed;
   queue->Put(index,
-             FormatFileLine(path, status, opens ? &opened : nullptr, checked ? &findings : nullptr),
+             FormatFileLine(path, status, opens ? &opened : nullptr, checked ? &findings : nullptr,
+                            &sameDeviceAs),
              status == OpenStatus::kOpened);
 }
 
@@ -64,7 +67,8 @@ void OpenOne(const std::string& path, CBlockOpener& opener, bool check, CResultQ
 
 std::string FormatFileLine(const std::string& path, OpenStatus status,
                            const OpenedDocument* document,
-                           const std::vector<std::string>* findings) {
+                           const std::vector<std::string>* findings,
+                           const std::vector<std::string>* sameDeviceAs) {
   std::string line = "{\"file\":" + QuoteJsonText(path) +
                      ",\"status\":" + std::to_string(static_cast<int>(status)) + ",\"error\":";
   line += status == OpenStatus::kOpened ? "null" : QuoteJsonText(DescribeOpenStatus(status));
@@ -87,6 +91,18 @@ std::string FormatFileLine(const std::string& path, OpenStatus status,
     shown[kOuterMemberNames[kOuterDeviceInfo]] = document->deviceInfoObject;
     line += PrintJsonLine(shown);
   }
+  line += ",\"identity\":";
+  line += document == nullptr ? "null" : PrintJsonLine(IdentityOf(*document));
+  line += ",\"sameDeviceAs\":";
+  if (document == nullptr) {
+    line += "null";
+  } else {
+    Json::Value others(Json::arrayValue);
+    if (sameDeviceAs != nullptr) {
+      for (const std::string& other : *sameDeviceAs) others.append(other);
+    }
+    line += PrintJsonLine(others);
+  }
   line += '}';
   return line;
 }
@@ -101,13 +117,18 @@ OpenStatus OpenManyFiles(const std::vector<std::string>& paths, const CPrivateKe
     if (openers.back() == nullptr) return OpenStatus::kKeyUnreadable;
   }
 
+  // A file's line names the later files of its machine too: their fingerprints come first.
+  const CSameDeviceIndex sameDevice =
+      paths.size() > 1 ? ReadSameDeviceIndex(paths, openers) : CSameDeviceIndex();
   CResultQueue queue(paths.size());
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < jobs; ++i) {
     workers.emplace_back([&, opener = openers[i].get()] {
       for (std::size_t index; (index = next++) < paths.size();) {
-        OpenOne(paths[index], *opener, check, &queue, index);
+        std::vector<std::string> others;
+        for (const std::size_t other : sameDevice.Others(index)) others.push_back(paths[other]);
+        OpenOne(paths[index], *opener, check, &queue, index, others);
       }
     });
   }

@@ -1,10 +1,12 @@
 #pragma once
 // Opens many sealed files with one key on several threads, one JSON line per file in the
-// order given. Every line has the same five members, null where they do not apply:
+// order given. Every line has the same seven members, null where they do not apply:
 // "file", "status" (what the single-file command would exit with), "error" (its
 // description, null for 0), "findings" (with --check, once the file opened: the check's
 // lines, [] when it passed) and "document" (once the file opened: the outer members as
-// opened, except that "deviceInfo" is always there, the object its text holds or null).
+// opened, except that "deviceInfo" is always there, the object its text holds or null);
+// then "identity" (the address notes, identity_notes.h) and "sameDeviceAs" (the other
+// files of the run with this one's "deviceFingerPrint"), both null when it did not open.
 
 #include <functional>
 #include <string>
@@ -13,10 +15,12 @@
 #include "tools/quorvin-open/opener.h"
 
 // The line for one file, without a line ending. document is null when it did not open,
-// findings null when no check ran.
+// findings null when no check ran; sameDeviceAs, the other paths of the run with this
+// file's fingerprint, is printed only with a document ([] when null).
 std::string FormatFileLine(const std::string& path, OpenStatus status,
                            const OpenedDocument* document,
-                           const std::vector<std::string>* findings);
+                           const std::vector<std::string>* findings,
+                           const std::vector<std::string>* sameDeviceAs = nullptr);
 
 // Opens every path with key on jobs threads (at least one, never more than the paths) and
 // hands writeLine each file's line in the order of paths, as soon as it and those before it

@@ -92,11 +92,15 @@ const char* DescribeOpenStatus(OpenStatus status) {
     case OpenStatus::kCheckFailed:
       return "the document is not one this program writes";
     case OpenStatus::kDevicesDiffer:
-      return "the two files describe different devices";
+      return "the two files describe different machines";
     case OpenStatus::kTooLarge:
       return "the sealed file is over 16,384 bytes, more than any activation information file";
     case OpenStatus::kSomeNotOpened:
       return "not every file opened";
+    case OpenStatus::kFirstAddressChanged:
+      return "the first address changed, the device address did not";
+    case OpenStatus::kDeviceAddressChanged:
+      return "the device address changed, the disks and the processor did not";
     case OpenStatus::kWrongCommandLine:
       return "wrong command line";
   }
