@@ -14,8 +14,8 @@ enum AddressNote : unsigned {
 
 constexpr std::size_t kAddressNoteCount = 3;
 // The notes in the order they are listed, so every list of words comes out the same way.
-constexpr AddressNote kAddressNotes[kAddressNoteCount] = {
-    kNoteLocallyAdministered, kNoteVirtualMachine, kNoteMulticast};
+constexpr AddressNote kAddressNotes[kAddressNoteCount] = {kNoteLocallyAdministered,
+                                                          kNoteVirtualMachine, kNoteMulticast};
 
 // The notes of address[0..5], as a set of AddressNote bits; 0 for none.
 unsigned AddressNotesOf(const unsigned char* address);

@@ -96,8 +96,9 @@ TEST(DocumentCompare, GivesEachVerdictFromTheInnerMembers) {
       {"more memory", MachineValues(),
        Changed([](auto& v) { v.memoryInfo = MachineMemory(2 * 17105489920); }),
        CompareVerdict::kFactsChanged, OpenStatus::kOpened, false},
-      {"a Windows upgrade", MachineValues(), Changed([](auto& v) { v.osVersion = "windows 11 10.0"; }),
-       CompareVerdict::kFactsChanged, OpenStatus::kOpened, false},
+      {"a Windows upgrade", MachineValues(),
+       Changed([](auto& v) { v.osVersion = "windows 11 10.0"; }), CompareVerdict::kFactsChanged,
+       OpenStatus::kOpened, false},
       {"another disk", MachineValues(), Changed([](auto& v) { v.diskInfo = "Serial 1:X\r\n"; }),
        CompareVerdict::kFactsChanged, OpenStatus::kOpened, false},
       {"a fingerprint alone edited", MachineValues(),
@@ -119,8 +120,8 @@ TEST(DocumentCompare, GivesEachVerdictFromTheInnerMembers) {
        Machine(otherMac, first, [](auto& v) { v.cpuModel = "AMD Ryzen 7 5800X 8-Core Processor"; }),
        CompareVerdict::kOtherMachine, OpenStatus::kDevicesDiffer, false},
       {"another address, no disk serials in either", Changed(NoDisks),
-       Machine(otherMac, first, NoDisks), CompareVerdict::kOtherMachine,
-       OpenStatus::kDevicesDiffer, true},
+       Machine(otherMac, first, NoDisks), CompareVerdict::kOtherMachine, OpenStatus::kDevicesDiffer,
+       true},
       {"another address, disk serials in one only", Changed(NoDisks),
        Machine(otherMac, first, NoChange), CompareVerdict::kOtherMachine,
        OpenStatus::kDevicesDiffer, false},
@@ -131,8 +132,8 @@ TEST(DocumentCompare, GivesEachVerdictFromTheInnerMembers) {
       const std::string oldText = std::string(outer) == "in both"
                                       ? WithOuterMacAddress(c.oldValues, mac)
                                       : BuildActivationDocument(c.oldValues);
-      const std::string newText = *outer ? WithOuterMacAddress(c.newValues, mac)
-                                         : BuildActivationDocument(c.newValues);
+      const std::string newText =
+          *outer ? WithOuterMacAddress(c.newValues, mac) : BuildActivationDocument(c.newValues);
       std::vector<MemberComparison> members;
       const ComparisonVerdict verdict =
           CompareDocuments(SealAndOpen(oldText), SealAndOpen(newText), &members);

@@ -235,14 +235,17 @@ TEST(Identity, NotesTheInnerAddresses) {
        {"device address (macAddress) 02-12-34-56-78-9A: locally administered",
         "first address (firstMacAddress) 02-12-34-56-78-9A: locally administered"}},
       {BuildActivationDocument(MachineValues("00-1A-2B-3C-4D-5E", "00-1A-2B-3C-4D-5F")),
-       "{\"deviceAddress\":[],\"firstAddress\":[]}", {}},
+       "{\"deviceAddress\":[],\"firstAddress\":[]}",
+       {}},
       // An outer "macAddress" is no address of the machine.
       {withOuter(MachineValues("00-1A-2B-3C-4D-5E", "00-1A-2B-3C-4D-5F")),
-       "{\"deviceAddress\":[],\"firstAddress\":[]}", {}},
+       "{\"deviceAddress\":[],\"firstAddress\":[]}",
+       {}},
       {BuildActivationDocument(MachineValues("01-00-5E-00-00-01", "not an address")),
        "{\"deviceAddress\":[\"multicast\"],\"firstAddress\":null}",
        {"device address (macAddress) 01-00-5E-00-00-01: multicast"}},
-      {"{\"macAddress\" : \"00-15-5D-00-00-01\"}", "{\"deviceAddress\":null,\"firstAddress\":null}",
+      {"{\"macAddress\" : \"00-15-5D-00-00-01\"}",
+       "{\"deviceAddress\":null,\"firstAddress\":null}",
        {}},
   };
   for (const auto& c : cases) {

@@ -182,7 +182,8 @@ std::string FormatComparisonJson(const ComparisonVerdict& verdict,
     const MemberComparison& member = members[i];
     if (i != 0) line += ',';
     line += "{\"name\":" + QuoteJsonText(member.name) +
-            ",\"inner\":" + (member.inner ? "true" : "false") + ",\"same\":" + (member.same ? "true" : "false") +
+            ",\"inner\":" + (member.inner ? "true" : "false") +
+            ",\"same\":" + (member.same ? "true" : "false") +
             ",\"old\":" + PrintJsonLine(member.oldJson) +
             ",\"new\":" + PrintJsonLine(member.newJson) + '}';
   }

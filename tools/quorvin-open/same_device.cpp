@@ -51,9 +51,8 @@ std::vector<std::size_t> CSameDeviceIndex::Others(std::size_t index) const {
   std::vector<std::size_t> others;
   if (index >= m_fingerprints.size() || !m_fingerprints[index].known) return others;
   const auto range = std::equal_range(
-      m_order.begin(), m_order.end(), index, [&](std::size_t a, std::size_t b) {
-        return Before(m_fingerprints[a], m_fingerprints[b]);
-      });
+      m_order.begin(), m_order.end(), index,
+      [&](std::size_t a, std::size_t b) { return Before(m_fingerprints[a], m_fingerprints[b]); });
   // Stable sorting kept the indexes of one fingerprint in the order given.
   for (auto it = range.first; it != range.second; ++it) {
     if (*it != index) others.push_back(*it);

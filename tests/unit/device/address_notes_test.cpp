@@ -31,13 +31,13 @@ TEST(AddressNotes, NotesEachPrefixAndBothBits) {
       {"01-00-5E-7F-FF-FA", kMulti},        // a multicast group
       {"03-00-00-00-00-01", kLocal | kMulti},
       {"FF-FF-FF-FF-FF-FF", kLocal | kMulti},
-      {"00-1A-2B-3C-4D-5E", 0},             // universally administered, not a hypervisor's
-      {"00-15-5E-01-02-03", 0},             // one past Hyper-V's prefix
-      {"00-50-57-00-00-01", 0},             // one past VMware's
-      {"00-16-3D-00-00-01", 0},             // one before Xen's
-      {"15-5D-00-00-00-01", kMulti},        // Hyper-V's bytes, in the wrong place
-      {"52-54-01-00-00-01", kLocal},        // not QEMU's prefix, but local
-      {"00-15-5d-01-02-03", kVm},           // lower case, as the address check accepts
+      {"00-1A-2B-3C-4D-5E", 0},       // universally administered, not a hypervisor's
+      {"00-15-5E-01-02-03", 0},       // one past Hyper-V's prefix
+      {"00-50-57-00-00-01", 0},       // one past VMware's
+      {"00-16-3D-00-00-01", 0},       // one before Xen's
+      {"15-5D-00-00-00-01", kMulti},  // Hyper-V's bytes, in the wrong place
+      {"52-54-01-00-00-01", kLocal},  // not QEMU's prefix, but local
+      {"00-15-5d-01-02-03", kVm},     // lower case, as the address check accepts
   };
   for (const auto& c : cases) {
     unsigned notes = 0xFFFF;
@@ -54,8 +54,8 @@ TEST(AddressNotes, TakesTheBytesAlone) {
 }
 
 TEST(AddressNotes, RefusesWhatIsNoAddressText) {
-  for (const char* text : {"", "00-00-00-00-00-00", "00-15-5D-01-02", "00:15:5D:01:02:03",
-                           "0G-15-5D-01-02-03"}) {
+  for (const char* text :
+       {"", "00-00-00-00-00-00", "00-15-5D-01-02", "00:15:5D:01:02:03", "0G-15-5D-01-02-03"}) {
     unsigned notes = 77;
     EXPECT_FALSE(AddressNotesOfText(text, &notes)) << text;
     EXPECT_EQ(notes, 77u) << text;
