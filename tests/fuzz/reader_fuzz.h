@@ -47,7 +47,8 @@ inline void CheckOpenedDocument(const OpenedDocument& opened) {
   }
 
   std::vector<MemberComparison> members;
-  Check(CompareDocuments(opened, opened, &members));
+  // A document is its own machine, whatever it holds.
+  Check(CompareDocuments(opened, opened, &members).verdict == CompareVerdict::kSameMachine);
   for (const MemberComparison& member : members) {
     Check(member.same && member.oldValue == member.newValue);
     Check(FormatComparison(member).find('\n') == std::string::npos);

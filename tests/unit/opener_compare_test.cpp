@@ -144,11 +144,33 @@ TEST(DocumentCompare, GivesEachVerdictFromTheInnerMembers) {
   }
 }
 
+// Without addresses in "deviceInfo" only equal files are one machine; an outer "macAddress"
+// is no address. A file is its own machine, whatever it lacks.
 TEST(DocumentCompare, NeedsTheAddressesInDeviceInfo) {
-  std::vector<MemberComparison> members;
   const std::string noObject = "{\"deviceInfo\" : \"not an object\", \"macAddress\" : \"x\"}\n";
-  EXPECT_EQ(CompareDocuments(SealAndOpen(noObject), SealAndOpen(noObject), &members).verdict,
-            CompareVerdict::kOtherMachine);
+  const std::string otherText = "{\"deviceInfo\" : \"another text\", \"macAddress\" : \"x\"}\n";
+  ActivationDocumentValues noFirst = MachineValues();
+  noFirst.firstMacAddress = "";
+  std::string withoutFirst = BuildActivationDocument(noFirst);
+  const std::string firstMember = "\\\"firstMacAddress\\\" : \\\"\\\",\\n   ";
+  ASSERT_NE(withoutFirst.find(firstMember), std::string::npos) << withoutFirst;
+  withoutFirst.erase(withoutFirst.find(firstMember), firstMember.size());
+  const struct {
+    std::string oldText;
+    std::string newText;
+    CompareVerdict verdict;
+  } cases[] = {
+      {noObject, noObject, CompareVerdict::kSameMachine},
+      {noObject, otherText, CompareVerdict::kOtherMachine},
+      {withoutFirst, withoutFirst, CompareVerdict::kSameMachine},
+      {withoutFirst, BuildActivationDocument(MachineValues()), CompareVerdict::kFirstAddressChanged},
+  };
+  for (const auto& c : cases) {
+    std::vector<MemberComparison> members;
+    EXPECT_EQ(CompareDocuments(SealAndOpen(c.oldText), SealAndOpen(c.newText), &members).verdict,
+              c.verdict)
+        << c.oldText << c.newText;
+  }
 }
 
 TEST(DocumentCompare, StartsWithTheVerdict) {
@@ -163,12 +185,13 @@ TEST(DocumentCompare, StartsWithTheVerdict) {
 
   std::vector<MemberComparison> members;
   const ComparisonVerdict judged =
-      CompareDocuments(SealAndOpen("{\"a\" : 1, \"b\" : [true]}\n"),
+      CompareDocuments(SealAndOpen("{\"a\" : 1, \"b\" : [true], \"sdkType\" : \"x\"}\n"),
                        SealAndOpen("{\"b\" : [true], \"c\" : \"x\\u001F\"}\n"), &members);
   EXPECT_EQ(FormatComparisonJson(judged, members),
             "{\"verdict\":\"other machine\",\"addressesAlone\":false,\"members\":["
             "{\"name\":\"a\",\"inner\":false,\"same\":false,\"old\":1,\"new\":null},"
             "{\"name\":\"b\",\"inner\":false,\"same\":true,\"old\":[true],\"new\":[true]},"
+            "{\"name\":\"sdkType\",\"inner\":false,\"same\":false,\"old\":\"x\",\"new\":null},"
             "{\"name\":\"c\",\"inner\":false,\"same\":false,\"old\":null,\"new\":\"x\\u001F\"}]}");
 }
 

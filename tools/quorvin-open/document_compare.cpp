@@ -81,7 +81,10 @@ bool IsEmptyText(const Json::Value& value) { return value.isString() && value.as
 ComparisonVerdict Judge(const OpenedDocument& oldDocument, const OpenedDocument& newDocument) {
   bool allEqual = true;
   for (int member = 0; member < static_cast<int>(kDocumentMemberCount); ++member) {
-    if (member != kOuterDeviceInfo) {
+    // Where neither text holds an object, the texts themselves are what can differ.
+    const bool objects =
+        oldDocument.deviceInfoObject.isObject() || newDocument.deviceInfoObject.isObject();
+    if (member != kOuterDeviceInfo || !objects) {
       allEqual &= Outer(oldDocument, member) == Outer(newDocument, member);
     }
     allEqual &= Inner(oldDocument, member) == Inner(newDocument, member);
@@ -90,8 +93,11 @@ ComparisonVerdict Judge(const OpenedDocument& oldDocument, const OpenedDocument&
     return BothEqualStrings(Inner(oldDocument, member), Inner(newDocument, member));
   };
   ComparisonVerdict result;
-  if (same(kInnerMacAddress) && same(kInnerFirstMacAddress)) {
-    result.verdict = allEqual ? CompareVerdict::kSameMachine : CompareVerdict::kFactsChanged;
+  if (allEqual) {
+    result.verdict = CompareVerdict::kSameMachine;
+  } else if (same(kInnerMacAddress) &&
+             Inner(oldDocument, kInnerFirstMacAddress) == Inner(newDocument, kInnerFirstMacAddress)) {
+    result.verdict = CompareVerdict::kFactsChanged;
   } else if (same(kInnerMacAddress)) {
     result.verdict = CompareVerdict::kFirstAddressChanged;
   } else if (same(kInnerDiskInfo) && !IsEmptyText(Inner(oldDocument, kInnerDiskInfo)) &&
