@@ -30,12 +30,13 @@ set "QUORVIN_FILE=%QUORVIN_FOLDER%\%COMPUTERNAME%.txt"
 set "QUORVIN_LOG=%QUORVIN_FOLDER%\%COMPUTERNAME%.log"
 
 rem This machine's device address as the file writes it, from the line
-rem "device address: XX-XX-XX-XX-XX-XX (adapter N)"; none when there is no valid one.
+rem "device address: XX-XX-XX-XX-XX-XX (adapter N)"; "device address: none, ..." when
+rem there is no valid one.
 set "QUORVIN_ADDRESS="
 for /f "tokens=1-3" %%a in ('call "%%QUORVIN_CLI%%" --adapters') do (
   if "%%a %%b"=="device address:" set "QUORVIN_ADDRESS=%%c"
 )
-call :address QUORVIN_ADDRESS
+if "%QUORVIN_ADDRESS%"=="none," set "QUORVIN_ADDRESS="
 rem The address the existing file's log records, when it is another one.
 set "QUORVIN_KEPT="
 if defined QUORVIN_ADDRESS if exist "%QUORVIN_FILE%" if exist "%QUORVIN_LOG%" (
@@ -43,7 +44,7 @@ if defined QUORVIN_ADDRESS if exist "%QUORVIN_FILE%" if exist "%QUORVIN_LOG%" (
     if "%%a %%b"=="device address:" set "QUORVIN_KEPT=%%c"
   )
 )
-call :address QUORVIN_KEPT
+if "%QUORVIN_KEPT%"=="none," set "QUORVIN_KEPT="
 if /i "%QUORVIN_KEPT%"=="%QUORVIN_ADDRESS%" set "QUORVIN_KEPT="
 if defined QUORVIN_KEPT (
   set "QUORVIN_KEPT_FILE=%QUORVIN_FILE%"
@@ -83,15 +84,6 @@ exit /b %QUORVIN_EXIT%
 :kept
 echo quorvin-provision: kept %QUORVIN_KEPT_FILE%: its log records device address %QUORVIN_KEPT%, this machine's is %QUORVIN_ADDRESS% ^(another machine of this name, or this one with another adapter^)
 echo quorvin-provision: this machine's file is %QUORVIN_FILE%, newer than %QUORVIN_KEPT_FILE%; upload the one that belongs to the machine
-exit /b 0
-
-:address
-rem Empties the variable named %1 unless it holds 17 characters, as an address text does.
-setlocal EnableDelayedExpansion
-set "QUORVIN_TEXT=!%1!"
-set "QUORVIN_KEEP="
-if defined QUORVIN_TEXT if "!QUORVIN_TEXT:~17!"=="" if not "!QUORVIN_TEXT:~16!"=="" set "QUORVIN_KEEP=1"
-endlocal & if not "%QUORVIN_KEEP%"=="1" set "%1="
 exit /b 0
 
 :usage
