@@ -17,6 +17,13 @@ class CActivationFile {
   virtual bool Close() = 0;  // after it, Write and Flush fail
 };
 
+// What a wait for the activation file lock ended in.
+enum class ActivationLockResult {
+  kHeld,
+  kUnavailable,  // the lock could be neither opened nor made
+  kTimedOut,     // another writer kept it past the bounded wait
+};
+
 class CActivationFileStore {
  public:
   virtual ~CActivationFileStore() = default;
@@ -31,9 +38,15 @@ class CActivationFileStore {
   virtual bool IsExistingDirectory(const std::wstring& path) = 0;
   virtual bool MakeDirectory(const std::wstring& path) = 0;  // default security
 
-  // Serialises activation file writers, in this process and in others; not recursive.
-  virtual void LockActivationFile() = 0;
+  // Serialises activation file writers, in this process and in the other sessions' and
+  // accounts' processes; not recursive. Waits a bounded time; only a kHeld lock is to be
+  // unlocked.
+  virtual ActivationLockResult LockActivationFile() = 0;
   virtual void UnlockActivationFile() = 0;
+
+  // True when the file calls take names over MAX_PATH: the system allows long paths and
+  // the program declares that it handles them.
+  virtual bool AreLongPathsEnabled() = 0;
 
   // Files, by narrow path.
   // False when the path names something that may not be replaced: a directory, a

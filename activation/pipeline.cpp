@@ -21,17 +21,22 @@ std::string FingerprintOf(const char* address) {
   return fingerprint;
 }
 
+// Holds the activation file lock for a scope, when the wait for it got it.
 class CActivationFileLock {
  public:
-  explicit CActivationFileLock(CActivationFileStore& store) : m_store(store) {
-    m_store.LockActivationFile();
+  explicit CActivationFileLock(CActivationFileStore& store)
+      : m_store(store), m_result(store.LockActivationFile()) {}
+  ~CActivationFileLock() {
+    if (m_result == ActivationLockResult::kHeld) m_store.UnlockActivationFile();
   }
-  ~CActivationFileLock() { m_store.UnlockActivationFile(); }
   CActivationFileLock(const CActivationFileLock&) = delete;
   CActivationFileLock& operator=(const CActivationFileLock&) = delete;
 
+  ActivationLockResult Result() const { return m_result; }
+
  private:
   CActivationFileStore& m_store;
+  const ActivationLockResult m_result;
 };
 
 }  // namespace
@@ -72,14 +77,19 @@ GenerationOutcome GenerateActivationFile(const char* narrowPath, CDeviceFacts& f
   const std::wstring widePath = store.PathToWide(narrowPath);
   const std::string temporary = store.TemporaryNameBeside(narrowPath);
   const std::size_t temporaryLength = store.PathToWide(temporary.c_str()).size();
-  const bool tooLong = widePath.size() > kFileCallNameLimit || temporaryLength > kFileCallNameLimit;
-  if (names != nullptr) *names = {widePath, temporaryLength, tooLong};
+  const bool extendedPrefix = widePath.rfind(kExtendedPathPrefix, 0) == 0;
+  const bool tooLong =
+      (widePath.size() > kFileCallNameLimit || temporaryLength > kFileCallNameLimit) &&
+      !store.AreLongPathsEnabled();
+  FileCallNames ignored;
+  FileCallNames& told = names != nullptr ? *names : ignored;
+  told = {widePath, temporaryLength, tooLong, extendedPrefix, ActivationLockResult::kHeld};
   // Refused before any directory is made: a path that cannot be written leaves nothing.
-  if (tooLong) return Report(GenerationOutcome::kWriteFailed, sink);
+  if (extendedPrefix || tooLong) return Report(GenerationOutcome::kWriteFailed, sink);
   if (!CreateDirectoryTree(FolderPart(widePath), store)) {
     return Report(GenerationOutcome::kDirectoryFailed, sink);
   }
-  if (!WriteActivationFile(sealedText, narrowPath, store)) {
+  if (!WriteActivationFile(sealedText, narrowPath, store, &told.lock)) {
     return Report(GenerationOutcome::kWriteFailed, sink);
   }
   return Report(GenerationOutcome::kSuccess, sink);
@@ -131,10 +141,13 @@ bool CreateDirectoryTree(std::wstring path, CActivationFileStore& store) {
 }
 
 bool WriteActivationFile(const char* sealedText, const char* narrowPath,
-                         CActivationFileStore& store) {
+                         CActivationFileStore& store, ActivationLockResult* lock) {
   // Held across the probe as well: another writer's replace in between would make the
   // target look locked.
   const CActivationFileLock hold(store);
+  if (lock != nullptr) *lock = hold.Result();
+  // Without it another writer could replace the target in the middle of this one.
+  if (hold.Result() != ActivationLockResult::kHeld) return false;
   const std::string target(narrowPath);
   // Refused before anything is written, as opening the target itself would be.
   if (!store.CanReplaceFile(target)) return false;

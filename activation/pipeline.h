@@ -16,14 +16,23 @@
 constexpr std::size_t kNarrowPathSize = 1024;  // 1,023 bytes of path and the terminator
 // What both front-ends offer when the user names no path.
 constexpr wchar_t kDefaultActivationPath[] = L"C:\\Vandrel\\ActiveInfo.txt";
-// The characters the file calls take in one name: MAX_PATH less the terminator.
+// The characters the file calls take in one name: MAX_PATH less the terminator. Where the
+// system allows long paths they take more than any narrow path and its temporary name hold.
 constexpr std::size_t kFileCallNameLimit = 259;
+// The prefix of an extended-length path. The directory steps have no rule for it (its
+// "\\?" would be taken for a folder), so such a path is refused before anything is made.
+constexpr wchar_t kExtendedPathPrefix[] = L"\\\\?\\";
 
-// The names a generation gives the file calls, for a front-end that explains its outcome.
+// The names a generation gives the file calls, and what of them or of the lock made it
+// fail, for a front-end that explains its outcome.
 struct FileCallNames {
   std::wstring path;                // the narrow path read back: the file as the calls see it
   std::size_t temporaryLength = 0;  // the temporary file's name beside it, in characters
-  bool tooLong = false;             // one of the two is over kFileCallNameLimit characters
+  // One of the two is over kFileCallNameLimit characters while the system does not allow
+  // long paths.
+  bool tooLong = false;
+  bool extendedPrefix = false;  // the path begins with kExtendedPathPrefix
+  ActivationLockResult lock = ActivationLockResult::kHeld;  // as the write's wait ended
 };
 
 // The generate button's part: refuses an exactly empty field text, makes the narrow path
@@ -34,10 +43,11 @@ GenerationOutcome GenerateFromPathField(const wchar_t* fieldText, CDeviceFacts& 
                                         CMessageSink& sink, FileCallNames* names = nullptr);
 
 // The pipeline proper for a narrow path; a path over 1,023 bytes is refused before
-// anything runs. A path whose write would give the file calls a name over
-// kFileCallNameLimit characters ends in kWriteFailed before any directory is made. Once
-// the document is sealed, the names are written to names when it is given. Shows one
-// message through sink and returns its outcome.
+// anything runs. A path that begins with kExtendedPathPrefix, or whose write would give the
+// file calls a name over kFileCallNameLimit characters while the store does not allow long
+// paths, ends in kWriteFailed before any directory is made; so does a write for which the
+// activation file lock could not be had. Once the document is sealed, the names are written
+// to names when it is given. Shows one message through sink and returns its outcome.
 GenerationOutcome GenerateActivationFile(const char* narrowPath, CDeviceFacts& facts,
                                          CDocumentSealer& sealer, CActivationFileStore& store,
                                          CMessageSink& sink, FileCallNames* names = nullptr);
@@ -53,8 +63,9 @@ bool ComposeActivationDocument(CDeviceFacts& facts, std::string* document);
 bool CreateDirectoryTree(std::wstring path, CActivationFileStore& store);
 
 // True when narrowPath holds exactly sealedText (no terminator, nothing added); false when
-// the target may not be replaced or any open, write, flush, close or replace failed; then
-// no temporary file is left and the target is untouched. Holds the activation file lock
-// from before the target is probed until after the replace.
+// the lock could not be had, the target may not be replaced or any open, write, flush,
+// close or replace failed; then no temporary file is left and the target is untouched.
+// Holds the activation file lock from before the target is probed until after the
+// replace; how the wait for it ended goes to lock when it is given.
 bool WriteActivationFile(const char* sealedText, const char* narrowPath,
-                         CActivationFileStore& store);
+                         CActivationFileStore& store, ActivationLockResult* lock = nullptr);

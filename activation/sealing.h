@@ -1,7 +1,7 @@
 #pragma once
 // Sealing of the activation information document with a built-in RSA-1024 public key:
 // raw RSA on 128-byte blocks, the result blocks joined and Base64-encoded. The keys
-// themselves are loaded by activation/sealing_key.h.
+// themselves are loaded by activation/sealing_key_loading.h.
 
 #include <cstddef>
 

@@ -3,8 +3,6 @@
 IMPLEMENT_DYNCREATE(CMFCVisualManager, CObject)
 IMPLEMENT_DYNCREATE(CMFCVisualManagerWindows, CMFCVisualManager)
 
-static std::unique_ptr<CObject> g_visualManager;
-
-void CMFCVisualManager::SetDefaultManager(const CRuntimeClass* managerClass) {
-  g_visualManager.reset(managerClass ? managerClass->CreateObject() : nullptr);
-}
+// The only manager the program asks for is the native look, which is the controls' own
+// drawing: nothing would ever read a manager object, so none is made.
+void CMFCVisualManager::SetDefaultManager(const CRuntimeClass*) {}

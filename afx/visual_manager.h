@@ -2,15 +2,14 @@
 // the native Windows look, which is the controls' own drawing: nothing to add.
 #pragma once
 
-#include <memory>
-
 #include "afx/cmd_target.h"
 
 class CMFCVisualManager : public CObject {
   DECLARE_DYNCREATE(CMFCVisualManager)
 
  public:
-  // Makes an object of `managerClass` the process's visual manager.
+  // Chooses the process's visual manager. Only CMFCVisualManagerWindows, the native look,
+  // is offered, and it draws nothing of its own: the choice needs no object.
   static void SetDefaultManager(const CRuntimeClass* managerClass);
 };
 

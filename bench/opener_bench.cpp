@@ -142,6 +142,35 @@ void OpenReader(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The same with two keys, the file's own second: its first block is tried with the other
+// key first, and only the first block.
+void OpenReaderTwoKeys(benchmark::State& state) {
+  const std::string path =
+      Folder().Write(std::to_string(state.range(0)) + "-blocks.txt", SealedFile(state.range(0)));
+  std::unique_ptr<CPrivateKey> other;
+  const std::unique_ptr<CPrivateKey> key = LoadKey(state);
+  if (key == nullptr ||
+      LoadPrivateKey(ReadOrEmpty(QUORVIN_FIXTURES_DIR "/keys/dev-other-sealing-private.pem"),
+                     &other) != OpenStatus::kOpened) {
+    state.SkipWithError("key not loaded");
+    return;
+  }
+  const std::unique_ptr<CBlockOpener> first = other->NewBlockOpener();
+  const std::unique_ptr<CBlockOpener> second = key->NewBlockOpener();
+  const std::vector<CBlockOpener*> openers = {first.get(), second.get()};
+  for (auto _ : state) {
+    std::string text;
+    OpenedDocument opened;
+    if (ReadSealedFile(path, &text) != OpenStatus::kOpened ||
+        OpenSealedText(text, openers, &opened) != OpenStatus::kOpened) {
+      state.SkipWithError("file not opened");
+      break;
+    }
+    benchmark::DoNotOptimize(opened);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // What the single-file command does: the key parsed for every file.
 void OpenReaderParsingKey(benchmark::State& state) {
   const std::string& file = SealedFile(state.range(0));
@@ -223,6 +252,11 @@ double Fastest(const std::vector<double>& times) {
 }
 
 BENCHMARK(OpenReader)
+    ->Arg(4)
+    ->Arg(58)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(OpenReaderTwoKeys)
     ->Arg(4)
     ->Arg(58)
     ->Unit(benchmark::kMicrosecond)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows programs a vendor ships: a Release build with release sealing keys,
 # optionally signed, packed into dist/Quorvin-<version>-win-x64.zip with the administrators'
-# script, and BUILDINFO.txt and SHA256SUMS beside it.
+# script, the guide and the licence, the same files in the per-machine installer
+# dist/Quorvin-<version>-win-x64.msi (signed too), and BUILDINFO.txt and SHA256SUMS beside them.
 # Everything that can be refused is refused before anything is built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,17 +21,18 @@ Sealing keys and server names (the build's four release settings):
   --development-keys          allow the project's development keys (their private halves
                               are in this repository); the zip's name ends in -development
 Signing (Authenticode, with osslsigncode):
-  --sign-pkcs12 FILE          certificate and private key to sign both programs with
+  --sign-pkcs12 FILE          certificate and private key to sign both programs and the
+                              MSI with
   --sign-password-file FILE   the file holding the PKCS#12 password (needed with the above)
   --timestamp-url URL         time-stamp server passed to osslsigncode
 Folders:
-  --dist DIR                  where the zip and SHA256SUMS go (default: dist)
+  --dist DIR                  where the zip, the MSI and SHA256SUMS go (default: dist)
   --build-dir DIR             the release build folder (default: build/release)
   --windeps DIR               the cross-built libraries' folder (default: build/windeps)
   --help                      this text
 
-The signing time and the zip's file times are the last commit's time (or SOURCE_DATE_EPOCH),
-so the same commit gives the same bytes.
+The signing time and the zip's and the MSI's file times are the last commit's time (or
+SOURCE_DATE_EPOCH), so the same commit gives the same bytes.
 EOF
 }
 
@@ -127,6 +129,12 @@ for name in "$configured_server" "$builtin_server"; do
   fi
 done
 
+# The installer needs an MSI form of the project version; a version without one is refused
+# here, before the build.
+project_version=$(sed -n 's/^project(Quorvin VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
+msi_check=$(bash "$root/scripts/build-msi.sh" --product-version "$project_version" 2>&1) ||
+  refuse "${msi_check#build-msi: }"
+
 sign=false
 if [ -n "$pkcs12" ]; then
   [ -n "$password_file" ] || refuse "--sign-pkcs12 needs --sign-password-file FILE with its password"
@@ -137,6 +145,15 @@ if [ -n "$pkcs12" ]; then
     refuse "--sign-pkcs12 $pkcs12: the password in $password_file does not open it" \
            "(or it is not a PKCS#12 file)"
   fi
+  # The signer's certificate (the one beside the private key), named in BUILDINFO.txt.
+  signer=$(openssl pkcs12 -in "$pkcs12" -passin "file:$password_file" -nokeys -clcerts 2>/dev/null ||
+    openssl pkcs12 -legacy -in "$pkcs12" -passin "file:$password_file" -nokeys -clcerts 2>/dev/null) || true
+  signer_sha256=$(openssl x509 -noout -fingerprint -sha256 <<<"$signer" 2>/dev/null) || true
+  # The subject as osslsigncode verify prints it, so the two can be compared as they stand.
+  signer_subject=$(openssl x509 -noout -subject -nameopt compat <<<"$signer" 2>/dev/null) || true
+  [ -n "$signer_sha256" ] && [ -n "$signer_subject" ] ||
+    refuse "--sign-pkcs12 $pkcs12: it holds no certificate for its private key"
+  signer_sha256=${signer_sha256#*=} signer_subject=${signer_subject#subject=}
   sign=true
 elif [ -n "$password_file" ]; then
   refuse "--sign-password-file is only used with --sign-pkcs12 FILE"
@@ -180,12 +197,26 @@ fi
 
 version=$(sed -n 's/^#define QUORVIN_VERSION_TEXT "\(.*\)"$/\1/p' "$build/generated/quorvin_version.h")
 [ -n "$version" ] || { echo "release: no version in $build/generated/quorvin_version.h" >&2; exit 1; }
-zip_name=Quorvin-$version-win-x64
+release_name=Quorvin-$version-win-x64
+product_name=Quorvin
 # Decided from the slots checked above, the same facts the refusals stand on.
 if [ ${#development_slots[@]} -gt 0 ]; then
-  zip_name+=-development
+  release_name+=-development
+  # So that installed programs lists show a development build as one.
+  product_name="Quorvin (development keys)"
 fi
-zip_name+=.zip
+zip_name=$release_name.zip
+msi_name=$release_name.msi
+
+# sign_file IN OUT: Authenticode-signs IN into OUT with the release's certificate.
+sign_file() {
+  local sign_args=(-pkcs12 "$pkcs12" -readpass "$password_file" -n Quorvin -h sha256 -time "$epoch")
+  [ -n "$timestamp_url" ] && sign_args+=(-ts "$timestamp_url")
+  if ! osslsigncode sign "${sign_args[@]}" -in "$1" -out "$2" >"$build/release-sign.log" 2>&1; then
+    cat "$build/release-sign.log" >&2
+    exit 1
+  fi
+}
 
 stage=$build/stage
 rm -rf "$stage"
@@ -193,13 +224,7 @@ mkdir -p "$stage"
 for program in app/Quorvin.exe tools/cli/QuorvinCli.exe; do
   name=$(basename "$program")
   if $sign; then
-    sign_args=(-pkcs12 "$pkcs12" -readpass "$password_file" -n Quorvin -h sha256 -time "$epoch")
-    [ -n "$timestamp_url" ] && sign_args+=(-ts "$timestamp_url")
-    if ! osslsigncode sign "${sign_args[@]}" -in "$build/$program" -out "$stage/$name" \
-        >"$build/release-sign.log" 2>&1; then
-      cat "$build/release-sign.log" >&2
-      exit 1
-    fi
+    sign_file "$build/$program" "$stage/$name"
   else
     cp "$build/$program" "$stage/$name"
   fi
@@ -212,15 +237,32 @@ done
 } >"$stage/README.txt"
 # cmd reads batch files with CR LF line ends as Windows editors write them.
 sed 's/$/\r/' "$root/res/quorvin-provision.cmd" >"$stage/quorvin-provision.cmd"
+# The licence and its notice, with CR LF like the guide.
+sed 's/$/\r/' "$root/LICENSE" >"$stage/LICENSE.txt"
+sed 's/$/\r/' "$root/NOTICE" >"$stage/NOTICE.txt"
 
 # Fixed order, times and attributes: the same inputs give the same zip.
-files=(Quorvin.exe QuorvinCli.exe README.txt quorvin-provision.cmd)
+files=(LICENSE.txt NOTICE.txt Quorvin.exe QuorvinCli.exe README.txt quorvin-provision.cmd)
 chmod 644 "${files[@]/#/$stage/}"
 touch -d "@$epoch" "${files[@]/#/$stage/}"
 mkdir -p "$dist"
 dist=$(realpath "$dist")
-rm -f "$dist/$zip_name" "$dist/SHA256SUMS" "$dist/BUILDINFO.txt" "${files[@]/#/$dist/}"
+rm -f "$dist/$zip_name" "$dist/$msi_name" "$dist/SHA256SUMS" "$dist/BUILDINFO.txt" \
+  "${files[@]/#/$dist/}"
 (cd "$stage" && TZ=UTC zip -X -D -q "$dist/$zip_name" $(printf '%s\n' "${files[@]}" | LC_ALL=C sort))
+echo "=== the installer"
+if ! bash "$root/scripts/build-msi.sh" "$stage" "$version" "$epoch" "$build/unsigned.msi" \
+    "$product_name"; then
+  exit 1
+fi
+if $sign; then
+  sign_file "$build/unsigned.msi" "$dist/$msi_name"
+else
+  cp "$build/unsigned.msi" "$dist/$msi_name"
+fi
+msi_property() {
+  msiinfo export "$dist/$msi_name" Property | tr -d '\r' | sed -n "s/^$1\t//p"
+}
 # The zip's files beside it too, so that `sha256sum -c SHA256SUMS` holds in dist/ for every
 # line; where the zip is unpacked, --ignore-missing passes over the zip and BUILDINFO.txt.
 cp -p "${files[@]/#/$stage/}" "$dist/"
@@ -242,7 +284,13 @@ compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$build"/CMakeFile
   head -n 1)
 compiler_version=$("$compiler" -dumpfullversion 2>/dev/null) ||
   { echo "release: cannot ask the compiler '$compiler' for its version" >&2; exit 1; }
-if $sign; then signing="signed both programs"; else signing="not used: the programs are not signed"; fi
+if $sign; then
+  signing="signed both programs and the MSI"
+  signer_line="SHA-256 $signer_sha256, subject $signer_subject"
+else
+  signing="not used: the programs and the MSI are not signed"
+  signer_line="none"
+fi
 cat >"$dist/BUILDINFO.txt" <<EOF_INFO
 Quorvin $version for Windows x64
 commit: $commit
@@ -251,16 +299,20 @@ mingw-w64 compiler: $(basename "$compiler") $compiler_version (g++-mingw-w64-x86
 jsoncpp: $jsoncpp_version
 mbed TLS: $mbedtls_version
 osslsigncode: $(package_version osslsigncode) ($signing)
+signing certificate: $signer_line
+wixl: $(package_version wixl)
+MSI: $msi_name, ProductVersion $(msi_property ProductVersion), ProductCode $(msi_property ProductCode), UpgradeCode $(msi_property UpgradeCode)
 built-in sealing key: $builtin_slot
 other sealing key: $other_slot
 EOF_INFO
 {
-  (cd "$dist" && sha256sum "$zip_name" BUILDINFO.txt)
+  (cd "$dist" && sha256sum "$zip_name" "$msi_name" BUILDINFO.txt)
   (cd "$stage" && sha256sum "${files[@]}")
 } >"$dist/SHA256SUMS"
 
 echo "=== $dist/$zip_name"
 (cd "$stage" && ls -l "${files[@]}" | awk '{printf "    %-22s %9d bytes\n", $9, $5}')
-$sign && echo "    both programs signed with $pkcs12"
+echo "=== $dist/$msi_name ($(msi_property ProductVersion), $product_name)"
+$sign && echo "    both programs and the MSI signed with $pkcs12"
 echo "    what it was built from in $dist/BUILDINFO.txt"
 echo "    checksums in $dist/SHA256SUMS"

@@ -9,9 +9,9 @@ packages=(
   libjsoncpp-dev libmbedtls-dev libgtest-dev googletest libbenchmark-dev libssl-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
-  wine wine64 fonts-wine xvfb xauth imagemagick fonts-wqy-zenhei
+  wine wine64 fonts-wine xvfb xauth imagemagick fonts-wqy-zenhei fonts-noto-cjk
   iproute2 util-linux locales
-  openssl osslsigncode zip unzip
+  openssl osslsigncode zip unzip wixl msitools lintian
   python3
 )
 missing=()

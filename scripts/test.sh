@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds every configuration and runs every test: native unit tests, the
-# same under ASan + UBSan, the Windows build under wine (unit, readers, pipeline,
+# same under ASan + UBSan, the Windows build under wine (unit, readers, pipeline, installer,
 # window), bounded fuzz runs, the reader built alone and packaged, and the release
 # command's tests (release builds of their own, from the Windows build tree). Exits non-zero when anything fails.
 set -uo pipefail

@@ -1,5 +1,6 @@
-// CActivationFileStore on Win32: the file system through its ANSI ("A") calls and the C
-// runtime, directories through the UTF-16 calls, the lock as a process mutex and a named one.
+// CActivationFileStore on Win32: files by their narrow path read in the file system's code
+// page, directories by UTF-16 path, both through the UTF-16 calls and the C runtime; the
+// lock as a process mutex and the machine's named one (activation/activation_file_lock.h).
 #pragma once
 
 #include "activation/file_store.h"
@@ -10,11 +11,17 @@ class CWin32FileStore : public CActivationFileStore {
   std::wstring PathToWide(const char* narrow) override;
   bool IsExistingDirectory(const std::wstring& path) override;
   bool MakeDirectory(const std::wstring& path) override;
-  void LockActivationFile() override;
+  ActivationLockResult LockActivationFile() override;
   void UnlockActivationFile() override;
+  bool AreLongPathsEnabled() override;
   bool CanReplaceFile(const std::string& path) override;
   std::string TemporaryNameBeside(const std::string& path) override;
   std::unique_ptr<CActivationFile> OpenNewFile(const std::string& path) override;
   bool MoveReplacing(const std::string& from, const std::string& to) override;
   void RemoveFile(const std::string& path) override;
 };
+
+// Whether path may be opened for writing now, as a "wb" open would ask, without creating or
+// truncating it: 0 (ERROR_SUCCESS) when it may, else the system's error code
+// (ERROR_FILE_NOT_FOUND for a missing file).
+unsigned long ProbeFileWrite(const std::wstring& path);

@@ -17,15 +17,11 @@ static_assert(IOCTL_STORAGE_QUERY_PROPERTY == 0x002D1400, "");
 // Reused for every drive and every call, as the disk reader's own work area.
 alignas(STORAGE_DEVICE_DESCRIPTOR) unsigned char g_queryOutput[kQueryOutputSize];
 
-// Writes drive in decimal digits, a "-" first when negative, and a zero.
-void FormatDriveNumber(int drive, wchar_t* out) {
+// Writes drive (0 to 15, as the disk text asks for them) in decimal digits and a zero.
+void FormatDriveNumber(unsigned drive, wchar_t* out) {
   wchar_t digits[12];
   int count = 0;
-  long long value = drive;
-  if (value < 0) {
-    *out++ = L'-';
-    value = -value;
-  }
+  unsigned value = drive;
   do {
     digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
     value /= 10;
@@ -40,7 +36,7 @@ unsigned ReadDriveSerial(char* serial, unsigned size, int drive) {
   // "\\.\PhysicalDrive<n>", as wsprintfW's "%d" writes it, formed here so that the
   // console front-end needs no USER32.
   wchar_t path[32] = L"\\\\.\\PhysicalDrive";
-  FormatDriveNumber(drive, path + std::wcslen(path));
+  FormatDriveNumber(static_cast<unsigned>(drive), path + std::wcslen(path));
   const HANDLE handle =
       CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return 0;

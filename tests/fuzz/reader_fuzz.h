@@ -16,6 +16,50 @@ inline void Check(bool condition) {
   if (!condition) std::abort();
 }
 
+// Every byte of a line the reader prints for programs and people is printable ASCII.
+inline void CheckPrintable(const std::string& line) {
+  for (const char c : line) Check(c >= 0x20 && c <= 0x7E);
+}
+
+// text's bytes taken as Latin-1 and written as UTF-8: what a JSON parser gives back for a
+// string of a --json line, whose bytes from 0x7F up are \u007F to \u00FF.
+inline std::string Latin1AsUtf8(const std::string& text) {
+  std::string utf8;
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | byte >> 6);
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+// value with every string and member name as Latin1AsUtf8 gives it.
+inline Json::Value AsDecodedFromLine(const Json::Value& value) {
+  if (value.isString()) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    value.getString(&begin, &end);
+    return Json::Value(Latin1AsUtf8(std::string(begin, end)));
+  }
+  if (value.isObject()) {
+    Json::Value decoded(Json::objectValue);
+    for (const std::string& name : value.getMemberNames()) {
+      decoded[Latin1AsUtf8(name)] = AsDecodedFromLine(value[name]);
+    }
+    return decoded;
+  }
+  if (value.isArray()) {
+    Json::Value decoded(Json::arrayValue);
+    for (const Json::Value& item : value) decoded.append(AsDecodedFromLine(item));
+    return decoded;
+  }
+  return value;
+}
+
 inline std::string ReadFuzzFile(const char* path) {
   std::string content;
   Check(ReadWholeFile(path, &content));
@@ -43,7 +87,8 @@ inline void CheckOpenedDocument(const OpenedDocument& opened) {
   const bool passed = CheckActivationDocument(opened, &findings);
   Check(passed == findings.empty());
   for (const std::string& finding : findings) {
-    Check(!finding.empty() && finding.find('\n') == std::string::npos);
+    Check(!finding.empty());
+    CheckPrintable(finding);
   }
 
   std::vector<MemberComparison> members;
@@ -51,17 +96,17 @@ inline void CheckOpenedDocument(const OpenedDocument& opened) {
   Check(CompareDocuments(opened, opened, &members).verdict == CompareVerdict::kSameMachine);
   for (const MemberComparison& member : members) {
     Check(member.same && member.oldValue == member.newValue);
-    Check(FormatComparison(member).find('\n') == std::string::npos);
+    CheckPrintable(FormatComparison(member));
   }
 
   const std::string line = FormatFileLine(
       "f", passed ? OpenStatus::kOpened : OpenStatus::kCheckFailed, &opened, &findings);
-  Check(line.find('\n') == std::string::npos);
+  CheckPrintable(line);
   Json::Value parsedLine;
   Check(ParseJsonObject(line.data(), line.data() + line.size(), &parsedLine));
   const Json::Value& parsed = parsedLine;  // const: operator[] must not add members
   // Every line has the same members; "deviceInfo" is the object its text holds, or null.
-  for (const char* member : {"file", "status", "error", "findings", "document"}) {
+  for (const char* member : {"file", "status", "error", "findings", "document", "key"}) {
     Check(parsed.isMember(member));
   }
   Json::Value shown = opened.root;
@@ -72,6 +117,6 @@ inline void CheckOpenedDocument(const OpenedDocument& opened) {
     Check(opened.deviceInfoObject == info);
   }
   shown["deviceInfo"] = info;
-  Check(parsed["document"] == shown);
+  Check(parsed["document"] == AsDecodedFromLine(shown));
   Check(parsed["findings"].size() == findings.size());
 }

@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case OpenStatus::kTooLarge:
       Check(opened.document.empty());
       break;
+    case OpenStatus::kDamaged:
+      // Only once the first block showed the document's opening, naming a later block.
+      Check(opened.document.empty() && opened.keyIndex == 0 && !opened.fault.empty());
+      break;
     default:
       Check(false);  // no other outcome belongs to opening a text with a loaded key
   }

@@ -48,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Json::Value object;
   const bool isObject =
       ParseJsonObject(document.data(), document.data() + document.size(), &object);
-  Check(status == (isObject ? OpenStatus::kOpened : OpenStatus::kWrongKey));
+  // A text that begins as every document does, but is no object, is taken for damage.
+  const bool opening = document.compare(0, std::strlen(kDocumentOpening), kDocumentOpening) == 0;
+  Check(status == (isObject  ? OpenStatus::kOpened
+                   : opening ? OpenStatus::kDamaged
+                             : OpenStatus::kWrongKey));
   if (!isObject) return 0;
   Check(opened.document == document && opened.root == object);
   CheckOpenedDocument(opened);

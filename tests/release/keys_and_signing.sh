@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A release with a vendor's key pair and a code-signing certificate, both made here:
-# configure names both release keys by openssl's fingerprint, the two programs verify
-# against the certificate, the signed QuorvinCli.exe from the zip runs under wine and
-# writes a file that opens with the vendor's private key and not with the development
-# key, and a second run with the same certificate gives the same signed zip.
+# configure names both release keys by openssl's fingerprint, the two programs and the MSI
+# verify against the certificate, BUILDINFO.txt names it, the signed QuorvinCli.exe from
+# the zip runs under wine and writes a file that opens with the vendor's private key and
+# not with the development key, and a second run with the same certificate gives the same
+# signed zip and MSI.
 . "$(dirname "$0")/release-env.sh"
 . "$REPO/tests/wine/wine-env.sh"
 if [ "$(id -u)" != 0 ] || ! command -v ip >/dev/null; then
@@ -34,18 +35,20 @@ grep -q "Unused key slot: the other key, SHA-256 $(openssl_fingerprint "$WORK/ve
 zip=$(ls "$WORK"/dist/*.zip)
 [[ $zip == *-win-x64.zip ]] || fail "zip named $zip"
 check_sums signed "$WORK/dist"
-check_buildinfo signed "$WORK/dist" "$REPO" release
-grep -q "^osslsigncode: .*(signed both programs)$" "$WORK/dist/BUILDINFO.txt" ||
-  fail "BUILDINFO.txt does not say the programs were signed"
+check_buildinfo signed "$WORK/dist" "$REPO" release "$WORK/sign.crt"
+check_msi signed "$WORK/dist"
+grep -q "^osslsigncode: .*(signed both programs and the MSI)$" "$WORK/dist/BUILDINFO.txt" ||
+  fail "BUILDINFO.txt does not say the programs and the MSI were signed"
 grep -q "^built-in sealing key: SHA-256 $(openssl_fingerprint "$WORK/vendor.pem"), release key$" \
   "$WORK/dist/BUILDINFO.txt" || fail "BUILDINFO.txt does not name the built-in key"
 
 unpacked=$WORK/unpacked
 mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
-for program in Quorvin.exe QuorvinCli.exe; do
-  osslsigncode verify -CAfile "$WORK/sign.crt" -in "$unpacked/$program" >"$WORK/verify.out" 2>&1 ||
-    fail "$program does not verify: $(tail -n 5 "$WORK/verify.out")"
+msi=$(ls "$WORK"/dist/*.msi)
+for signed in "$unpacked/Quorvin.exe" "$unpacked/QuorvinCli.exe" "$msi"; do
+  osslsigncode verify -CAfile "$WORK/sign.crt" -in "$signed" >"$WORK/verify.out" 2>&1 ||
+    fail "$(basename "$signed") does not verify: $(tail -n 5 "$WORK/verify.out")"
 done
 # No private key (the vendor's or a development one) is in any file of the zip.
 for private in "$WORK"/vendor*.private.pem "$REPO"/tests/fixtures/keys/*-private.pem; do
@@ -83,8 +86,11 @@ rc=$?
 cleanup
 trap - EXIT
 
-# Same certificate, same commit time: the same signed zip.
+# Same certificate, same commit time: the same signed zip and MSI. (The unsigned ones are the
+# same from two clones, which the reproducible test shows.)
 cp "$zip" "$WORK/first.zip"
+cp "$msi" "$WORK/first.msi"
 release "${args[@]}"
-[ "$RC" = 0 ] && cmp -s "$zip" "$WORK/first.zip" || fail "a second signed release differs ($RC)"
+[ "$RC" = 0 ] && cmp -s "$zip" "$WORK/first.zip" && cmp -s "$msi" "$WORK/first.msi" ||
+  fail "a second signed release differs ($RC)"
 finish

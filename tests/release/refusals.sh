@@ -48,6 +48,17 @@ for entry in "${cases[@]}"; do
   rm -rf "$WORK/build" "$WORK/dist"
 done
 
+# A project version the MSI cannot carry (Windows Installer compares three fields; the fourth
+# is folded into the third in hundreds), in a clone whose version is changed.
+clone=$WORK/clone
+git clone -q "$REPO" "$clone" &&
+  sed -i 's/^project(Quorvin VERSION [0-9.]* /project(Quorvin VERSION 1.0.0.100 /' "$clone/CMakeLists.txt" ||
+  fail "cannot make a clone with another version"
+RELEASE_FROM=$clone release --development-keys --dist "$WORK/dist" --build-dir "$WORK/build"
+[ "$RC" = 2 ] && [ "$ERR" = "release: version 1.0.0.100 has no MSI form (A and B up to 255, D up to 99, C*100+D up to 65535)" ] ||
+  fail "version 1.0.0.100: exit $RC, stderr '$ERR'"
+[ ! -e "$WORK/build" ] && [ ! -e "$WORK/dist" ] || fail "version 1.0.0.100: something was built"
+
 # CMake alone: the configure output names the key that seals and calls a development key
 # one; QUORVIN_REFUSE_DEVELOPMENT_KEYS stops a build whose other slot keeps its default.
 configure() {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One commit released in two clones in different folders, one after the other, gives the
-# same zip and the same BUILDINFO.txt byte for byte (development keys, unsigned), and no
+# same zip, MSI and BUILDINFO.txt byte for byte (development keys, unsigned), and no
 # folder of either clone is written into the programs. The programs carry the stack
 # protector and import system DLLs only; the zip's guide and script are as shipped. The
 # commit is REPO's HEAD: changes not committed are not part of this test.
@@ -27,6 +27,7 @@ for clone in one second-clone; do
   zips+=("$(ls "$dir"/dist/*.zip)")
   check_sums "$clone" "$dir/dist"
   check_buildinfo "$clone" "$dir/dist" "$dir" development
+  check_msi "$clone" "$dir/dist"
   for program in "$dir"/build/release/app/Quorvin.exe "$dir"/build/release/tools/cli/QuorvinCli.exe; do
     [ -f "$program" ] || { fail "$clone: no $program"; continue; }
     leaks=$( (strings -a "$program"; strings -a -el "$program") |
@@ -61,6 +62,9 @@ if [ ${#zips[@]} = 2 ]; then
     [ "$(basename "$zip")" = "Quorvin-$version-win-x64-development.zip" ] || fail "zip named $zip"
   done
   cmp "${zips[0]}" "${zips[1]}" || fail "the two clones' zips differ"
+  cmp "${zips[0]%.zip}.msi" "${zips[1]%.zip}.msi" || fail "the two clones' MSIs differ"
+  msiinfo export "${zips[0]%.zip}.msi" Property | tr -d '\r' | grep -qxF $'ProductName\tQuorvin (development keys)' ||
+    fail "the development MSI's product name does not say so"
   cmp "$WORK/one/dist/BUILDINFO.txt" "$WORK/second-clone/dist/BUILDINFO.txt" ||
     fail "the two clones' BUILDINFO.txt differ"
   [ "$(unzip -Z1 "${zips[0]}" | tr '\n' ' ')" = "$ZIP_FILES " ] ||
@@ -72,7 +76,8 @@ if [ ${#zips[@]} = 2 ]; then
   done
   # The default path, the checksum and signature commands; and no claim that only the key
   # holder can read the file, in either language.
-  for said in 'C:\Vandrel\ActiveInfo.txt' 'certutil -hashfile' 'signtool verify /pa' \
+  for said in 'C:\Vandrel\ActiveInfo.txt' 'certutil -hashfile' 'Get-FileHash' 'signtool verify /pa' \
+      'osslsigncode verify -in Quorvin.exe' \
       'sha256sum -c --ignore-missing SHA256SUMS' 'does not prove which machine made it' \
       '不能证明它是哪台电脑生成的'; do
     grep -qF "$said" "$WORK/README.txt" || fail "README.txt does not say '$said'"

@@ -1,9 +1,11 @@
 # cmake -DPROGRAM=X.exe -DVERSION=1.2.3.4 -DIDENTITY=Name -DORIGINAL=X.exe -DDESCRIPTION=...
 #       -P check_resources.cmake
-# The embedded manifest names the project version, asks for no elevation (asInvoker) and has
-# no supportedOS entry: without one, Windows 8, 8.1 and 10 all report 6.2, which the version
-# table reads as "windows 10"; with one, Windows 10 would report 10.0. The version resource
-# carries the same version in both its numeric and its text form, and names the program.
+# The embedded manifest names the project version, asks for no elevation (asInvoker),
+# declares the program long-path aware (so that the file calls take long paths where the
+# system allows them) and has no supportedOS entry: without one, Windows 8, 8.1 and 10 all
+# report 6.2, which the version table reads as "windows 10"; with one, Windows 10 would
+# report 10.0. The version resource carries the same version in both its numeric and its
+# text form, and names the program.
 file(READ "${PROGRAM}" _bytes HEX)
 
 function(hex_of TEXT OUT_VAR)
@@ -37,7 +39,8 @@ endfunction()
 set(_failures "")
 foreach(_wanted
     "<assemblyIdentity type=\"win32\" name=\"${IDENTITY}\" version=\"${VERSION}\""
-    "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>")
+    "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"
+    "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>")
   hex_of("${_wanted}" _hex)
   string(FIND "${_bytes}" "${_hex}" _at)
   if(_at LESS 0)

@@ -65,4 +65,22 @@ TEST(WriteActivationFile, ATargetThatMayNotBeReplacedIsNotTouched) {
   EXPECT_EQ(files.m_lockDepth, 0);
 }
 
+// A lock that could not be had is never unlocked, and nothing is probed or written
+// without it: another writer may be in the middle of its replace.
+TEST(WriteActivationFile, WithoutTheLockNothingIsTouched) {
+  for (const ActivationLockResult result :
+       {ActivationLockResult::kUnavailable, ActivationLockResult::kTimedOut}) {
+    const int name = static_cast<int>(result);
+    CallLog calls;
+    CFakeFileStore files(calls);
+    files.m_files[kTarget] = "previous";
+    files.m_lockResult = result;
+    ActivationLockResult told = ActivationLockResult::kHeld;
+    EXPECT_FALSE(WriteActivationFile("QUJDRA==", kTarget, files, &told)) << name;
+    EXPECT_EQ(told, result) << name;
+    EXPECT_EQ(calls, CallLog{"lock"}) << name;
+    EXPECT_EQ(files.m_files, (Files{{kTarget, "previous"}})) << name;
+  }
+}
+
 }  // namespace

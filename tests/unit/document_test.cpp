@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "activation/json_text.h"
-
 namespace {
 
 // The device facts of the document; each test sets what it needs.
@@ -127,46 +125,43 @@ TEST_F(DocumentTest, DescriptionsAreQuotedOnceInInfoAndTwiceInDocument) {
   }
 }
 
-// The printed order is the keys' byte order, not the order the builder sets them in: the
-// same members set in other orders print the same text.
-TEST_F(DocumentTest, KeysComeInByteOrderWhateverTheSettingOrder) {
+// Each object holds its six keys and prints them in their byte order: the outer ones in
+// the document, the inner ones in the deviceInfo text. (The byte order of keys in general
+// is the printer's test, in json_text_test.cpp.)
+TEST_F(DocumentTest, EachObjectPrintsItsSixKeysInByteOrder) {
   const std::string document = Build();
   Json::Value built;
   ASSERT_TRUE(Json::Reader().parse(document, built));
-  Json::Value info;
-  ASSERT_TRUE(Json::Reader().parse(built["deviceInfo"].asString(), info));
+  const std::string info = built["deviceInfo"].asString();
+  Json::Value parsedInfo;
+  ASSERT_TRUE(Json::Reader().parse(info, parsedInfo));
 
-  const std::vector<std::string> outerKeys = {"assistantVersion", "deviceFingerPrint",
-                                              "deviceInfo",       "firstDeviceFinger",
-                                              "platform",         "sdkType"};
-  const std::vector<std::string> innerKeys = {"cpuModel",   "diskInfo",   "firstMacAddress",
-                                              "macAddress", "memoryInfo", "osVersion"};
-  ASSERT_EQ(built.getMemberNames(), outerKeys);
-  ASSERT_EQ(info.getMemberNames(), innerKeys);
-
-  // Byte order, its reverse, and one that interleaves them.
-  const std::vector<std::vector<std::size_t>> orders = {
-      {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {3, 0, 5, 1, 4, 2}};
-  for (const std::vector<std::size_t>& order : orders) {
-    SCOPED_TRACE(testing::PrintToString(order));
-    Json::Value innerInOrder(Json::objectValue);
-    for (const std::size_t i : order) innerInOrder[innerKeys[i]] = info[innerKeys[i]];
-    const std::string infoText = PrintStyledJson(innerInOrder);
-    EXPECT_EQ(infoText, built["deviceInfo"].asString());
-
-    Json::Value outerInOrder(Json::objectValue);
-    for (const std::size_t i : order) {
-      outerInOrder[outerKeys[i]] = i == 2 ? Json::Value(infoText) : built[outerKeys[i]];
+  struct Case {
+    const char* name;
+    const std::string& text;
+    const Json::Value& parsed;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"document",
+       document,
+       built,
+       {"assistantVersion", "deviceFingerPrint", "deviceInfo", "firstDeviceFinger", "platform",
+        "sdkType"}},
+      {"deviceInfo",
+       info,
+       parsedInfo,
+       {"cpuModel", "diskInfo", "firstMacAddress", "macAddress", "memoryInfo", "osVersion"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.parsed.getMemberNames(), c.keys) << c.name;
+    std::size_t previous = 0;
+    for (const std::string& key : c.keys) {
+      const std::size_t at = c.text.find("\n   \"" + key + "\" : ");
+      ASSERT_NE(at, std::string::npos) << c.name << ": " << key;
+      EXPECT_GT(at, previous) << c.name << ": " << key;
+      previous = at;
     }
-    EXPECT_EQ(PrintStyledJson(outerInOrder), document);
-  }
-
-  std::size_t previous = 0;
-  for (const std::string& key : outerKeys) {
-    const std::size_t at = document.find("\n   \"" + key + "\" : ");
-    ASSERT_NE(at, std::string::npos) << key;
-    EXPECT_GT(at, previous) << key;
-    previous = at;
   }
 }
 

@@ -109,13 +109,18 @@ class CFakeFileStore : public CActivationFileStore {
     return true;
   }
 
-  void LockActivationFile() override {
+  ActivationLockResult LockActivationFile() override {
     m_calls.push_back("lock");
-    ++m_lockDepth;
+    if (m_lockResult == ActivationLockResult::kHeld) ++m_lockDepth;
+    return m_lockResult;
   }
   void UnlockActivationFile() override {
     m_calls.push_back("unlock");
     --m_lockDepth;
+  }
+  bool AreLongPathsEnabled() override {
+    m_calls.push_back("long paths");
+    return m_longPaths;
   }
   bool CanReplaceFile(const std::string& path) override {
     Step("can replace");
@@ -156,6 +161,8 @@ class CFakeFileStore : public CActivationFileStore {
   bool m_closed = false;
   bool m_failOpen = false, m_failWrite = false, m_failFlush = false, m_failClose = false,
        m_failMove = false;
+  ActivationLockResult m_lockResult = ActivationLockResult::kHeld;  // what every wait ends in
+  bool m_longPaths = false;
   int m_lockDepth = 0;
   bool m_lockedAtEveryStep = true;
 

@@ -8,6 +8,10 @@
 
 #include "activation/json_text.h"
 #include "opener_fixtures.h"
+#include "device/cpu_model.h"
+#include "device/disk_text.h"
+#include "device/memory_text.h"
+#include "device/os_version.h"
 #include "tools/quorvin-open/document_check.h"
 
 namespace {
@@ -49,19 +53,27 @@ std::string Compact(const Json::Value& value) {
   return Json::writeString(builder, value);
 }
 
+// Taken as the opener takes an opened document: also those that sealing would refuse (too
+// long, a high byte at a block's start), which a file sealed elsewhere can still hold.
 std::vector<std::string> Findings(const std::string& document) {
   std::vector<std::string> findings;
-  const bool passed = CheckActivationDocument(SealAndOpen(document), &findings);
+  OpenedDocument opened;
+  EXPECT_TRUE(TakeDocumentText(document, &opened)) << document;
+  const bool passed = CheckActivationDocument(opened, &findings);
   EXPECT_EQ(passed, findings.empty());
   return findings;
 }
 
 TEST(DocumentCheck, PassesWhatThisProgramWrites) {
-  for (const auto& values :
-       {MachineValues(), MachineValues("aa-bb-cc-dd-ee-ff", "AA-BB-CC-DD-EE-FF")}) {
-    EXPECT_EQ(Findings(BuildActivationDocument(values)), std::vector<std::string>())
-        << values.macAddress;
-  }
+  EXPECT_EQ(Findings(BuildActivationDocument(MachineValues())), std::vector<std::string>());
+  // Each text at the most its buffer holds, a document of the most blocks sealing takes.
+  EXPECT_EQ(Findings(Built([](ActivationDocumentValues& v) {
+              v.osVersion = std::string(kOsVersionTextSize - 1, 'o');
+              v.cpuModel = std::string(kCpuModelTextSize - 1, 'c');
+              v.memoryInfo = std::string(kMemoryTextSize - 1, 'm');
+              v.diskInfo = std::string(kDiskTextSize - 1, 'd');
+            })),
+            std::vector<std::string>());
   // Facts with control bytes and high bytes print and check like any others.
   EXPECT_EQ(Findings(Built([](ActivationDocumentValues& v) {
               v.cpuModel = "\x1b\x7f\xe6\xbf\x80\xff \"quoted\" \\";
@@ -106,6 +118,37 @@ TEST(DocumentCheck, NamesTheMemberOfEachFinding) {
          v.firstDeviceFinger = FingerprintOf(zeroInside);
        }),
        {"firstMacAddress: not a valid adapter address: \"00-11-22-33-44-55\\u0000more\""}},
+      {"addresses in lower case, their own fingerprints",
+       Built([](auto& v) {
+         v.macAddress = "aa-bb-cc-dd-ee-ff";
+         v.deviceFingerPrint = FingerprintOf(v.macAddress);
+         v.firstMacAddress = "00-11-22-33-44-5e";
+         v.firstDeviceFinger = FingerprintOf(v.firstMacAddress);
+       }),
+       {"macAddress: in lower case, not as this program writes it: \"aa-bb-cc-dd-ee-ff\"",
+        "firstMacAddress: in lower case, not as this program writes it: "
+        "\"00-11-22-33-44-5e\""}},
+      {"a 200-byte processor text",
+       Built([](auto& v) { v.cpuModel = std::string(200, 'c'); }),
+       {"cpuModel: 200 bytes, more than the 127 its 128-byte buffer holds"}},
+      {"every text one byte over its buffer",
+       Built([](auto& v) {
+         v.osVersion = std::string(kOsVersionTextSize, 'o');
+         v.cpuModel = std::string(kCpuModelTextSize, 'c');
+         v.memoryInfo = std::string(kMemoryTextSize, 'm');
+         v.diskInfo = std::string(kDiskTextSize, 'd');
+       }),
+       {"osVersion: 64 bytes, more than the 63 its 64-byte buffer holds",
+        "cpuModel: 128 bytes, more than the 127 its 128-byte buffer holds",
+        "memoryInfo: 64 bytes, more than the 63 its 64-byte buffer holds",
+        "diskInfo: 256 bytes, more than the 255 its 256-byte buffer holds"}},
+      {"more blocks than sealing takes",
+       Built([](auto& v) { v.diskInfo = std::string(7424, 'd'); }),
+       {"diskInfo: 7424 bytes, more than the 255 its 256-byte buffer holds",
+        "document: 62 blocks sealed, more than the 58 this program seals"}},
+      {"a control byte and high bytes in a value the finding quotes",
+       Built([](auto& v) { v.platform = "win\x1b\x9b\xe9"; }),
+       {"platform: \"win\\u001B\\u009B\\u00E9\", not \"windows_x64\""}},
       {"another version",
        Built([](auto& v) { v.assistantVersion = "1.1"; }),
        {"assistantVersion: \"1.1\", not \"1.0\""}},

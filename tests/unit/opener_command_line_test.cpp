@@ -14,6 +14,7 @@ struct CommandCase {
   std::string fault;
   bool check = false;
   unsigned jobs = 0;
+  std::string filesFrom = std::string();  // "" when the case gives none
   bool json = false;
 };
 
@@ -31,6 +32,7 @@ TEST(ReaderCommandLine, ActionsFilesAndFaults) {
        "",
        false,
        0,
+       "",
        true},
       {{"--json", "--key", "k.pem", "old", "--compare", "new"},
        A::kCompare,
@@ -38,6 +40,7 @@ TEST(ReaderCommandLine, ActionsFilesAndFaults) {
        "",
        false,
        0,
+       "",
        true},
       {{"--key", "k.pem", "--json", "a", "b", "c"}, A::kJson, {"a", "b", "c"}, ""},
       {{"--key", "k.pem", "--json", "--check", "a"}, A::kJson, {"a"}, "", true},
@@ -46,6 +49,15 @@ TEST(ReaderCommandLine, ActionsFilesAndFaults) {
       // A root path is a file, "./-name" a file whose name starts with "-".
       {{"--key", "/keys/k.pem", "/uploads/x.txt"}, A::kOpen, {"/uploads/x.txt"}, ""},
       {{"--key", "k.pem", "./-x.txt"}, A::kOpen, {"./-x.txt"}, ""},
+      // Several keys; "-" is standard input, as a file or as the list.
+      {{"--key", "a.pem", "--key", "b.pem", "--key", "a.pem", "f"}, A::kOpen, {"f"}, ""},
+      {{"--key", "k.pem", "-"}, A::kOpen, {"-"}, ""},
+      {{"--key", "k.pem", "--compare", "-", "new"}, A::kCompare, {"-", "new"}, ""},
+      {{"--key", "k.pem", "--json", "--files-from", "list.txt"}, A::kJson, {}, "", false, 0,
+       "list.txt"},
+      {{"--key", "k.pem", "--json", "a", "--files-from", "-", "b"}, A::kJson, {"a", "b"}, "",
+       false, 0, "-"},
+      {{"--key", "k.pem", "--json", "-", "uploads"}, A::kJson, {"-", "uploads"}, ""},
       // The help spellings, wherever they stand, whatever else is wrong.
       {{"--help"}, A::kHelp, {}, ""},
       {{"-h"}, A::kHelp, {}, ""},
@@ -53,15 +65,36 @@ TEST(ReaderCommandLine, ActionsFilesAndFaults) {
       {{"/h"}, A::kHelp, {}, ""},
       {{"/?"}, A::kHelp, {}, ""},
       {{"--key", "k.pem", "--bogus", "-h"}, A::kHelp, {}, ""},
+      {{"--version"}, A::kVersion, {}, ""},
+      {{"--key", "k.pem", "--bogus", "--version"}, A::kVersion, {}, ""},
+      {{"--version", "--help"}, A::kHelp, {}, ""},
       // One line naming what is wrong.
       {{}, A::kWrong, {}, "\"--key PRIVATE.pem\" is missing"},
       {{"f"}, A::kWrong, {}, "\"--key PRIVATE.pem\" is missing"},
       {{"--no-such-option", "f"}, A::kWrong, {}, "unknown option \"--no-such-option\""},
       {{"--key", "k.pem", "-x", "f"}, A::kWrong, {}, "unknown option \"-x\""},
-      {{"--key", "k.pem", "-", "f"}, A::kWrong, {}, "unknown option \"-\""},
+      {{"--key", "k.pem", "--json", "-", "f", "-"},
+       A::kWrong,
+       {},
+       "standard input (\"-\") can be read only once: as one FILE or as LIST"},
+      {{"--key", "k.pem", "--json", "--files-from", "-", "-"},
+       A::kWrong,
+       {},
+       "standard input (\"-\") can be read only once: as one FILE or as LIST"},
+      {{"--key", "k.pem", "--files-from", "list.txt"},
+       A::kWrong,
+       {},
+       "\"--files-from\" goes only with \"--json\""},
+      {{"--key", "k.pem", "--json", "--files-from", "a", "--files-from", "b"},
+       A::kWrong,
+       {},
+       "\"--files-from\" is given twice"},
+      {{"--key", "k.pem", "--json", "--files-from"},
+       A::kWrong,
+       {},
+       "\"--files-from\" needs a value after it"},
       {{"--key", "k.pem", "--JSON", "f"}, A::kWrong, {}, "unknown option \"--JSON\""},
       {{"--key"}, A::kWrong, {}, "\"--key\" needs a value after it"},
-      {{"--key", "a.pem", "--key", "b.pem", "f"}, A::kWrong, {}, "\"--key\" is given twice"},
       {{"--key", "k.pem"}, A::kWrong, {}, "no FILE is given"},
       {{"--key", "k.pem", "--json"}, A::kWrong, {}, "no FILE is given"},
       {{"--key", "k.pem", "a", "b"},
@@ -100,6 +133,10 @@ TEST(ReaderCommandLine, ActionsFilesAndFaults) {
        A::kWrong,
        {},
        "\"--jobs\" cannot go with \"--compare\""},
+      {{"--key", "k.pem", "--compare", "--json", "--files-from", "list", "a", "b"},
+       A::kWrong,
+       {},
+       "\"--files-from\" cannot go with \"--compare\""},
       {{"--key", "k.pem", "--device-info", "--json", "a"},
        A::kWrong,
        {},
@@ -115,15 +152,16 @@ TEST(ReaderCommandLine, ActionsFilesAndFaults) {
     const ReaderCommand command = ParseReaderCommandLine(c.arguments);
     EXPECT_EQ(command.action, c.action);
     EXPECT_EQ(command.fault, c.fault);
-    if (c.action != A::kWrong && c.action != A::kHelp) {
+    if (c.action != A::kWrong && c.action != A::kHelp && c.action != A::kVersion) {
+      std::vector<std::string> keys;
       for (std::size_t i = 0; i + 1 < c.arguments.size(); ++i) {
-        if (c.arguments[i] == "--key") {
-          EXPECT_EQ(command.keyPath, c.arguments[i + 1]);
-        }
+        if (c.arguments[i] == "--key") keys.push_back(c.arguments[i + 1]);
       }
+      EXPECT_EQ(command.keyPaths, keys);
       EXPECT_EQ(command.files, c.files);
       EXPECT_EQ(command.check, c.check);
       EXPECT_EQ(command.jobs, c.jobs);
+      EXPECT_EQ(command.filesFrom, c.filesFrom);
       EXPECT_EQ(command.json, c.json);
     }
   }

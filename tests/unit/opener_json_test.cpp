@@ -3,6 +3,15 @@
 #include <string>
 #include <vector>
 
+#include <json/reader.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <filesystem>
+#include <sstream>
+
 #include "opener_fixtures.h"
 #include "tools/quorvin-open/identity_notes.h"
 #include "tools/quorvin-open/json_line.h"
@@ -97,12 +106,12 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
         // One shape for every line: the five members always, null where they do not apply.
         EXPECT_EQ(line.getMemberNames(),
                   (std::vector<std::string>{"document", "error", "file", "findings", "identity",
-                                            "sameDeviceAs", "status"}))
+                                            "key", "sameDeviceAs", "status"}))
             << where;
         if (expected == OpenStatus::kOpened) {
           EXPECT_TRUE(line["error"].isNull()) << where;
         } else {
-          EXPECT_EQ(line["error"].asString(), DescribeOpenStatus(expected)) << where;
+          EXPECT_EQ(line["error"].asString().rfind(DescribeOpenStatus(expected), 0), 0u) << where;
         }
         const bool opened = m_status[i] == OpenStatus::kOpened;
         // Findings once a check ran: none when it passed.
@@ -148,6 +157,128 @@ TEST_F(OpenManyFilesTest, StopsAtTheFirstLineNotWritten) {
   EXPECT_EQ(written, 3);
 }
 
+// Points the temporary folder of this process at folder for the life of the object.
+class CTemporaryFolderAt {
+ public:
+  explicit CTemporaryFolderAt(const std::string& folder) {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      m_saved.emplace_back(value != nullptr, value != nullptr ? value : "");
+      Set(name, folder);
+    }
+  }
+  ~CTemporaryFolderAt() {
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+      if (m_saved[i].first) {
+        Set(kNames[i], m_saved[i].second);
+      } else {
+        Set(kNames[i], "");
+      }
+    }
+  }
+
+ private:
+  static void Set(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    if (value.empty()) {
+      unsetenv(name);
+    } else {
+      setenv(name, value.c_str(), 1);
+    }
+#endif
+  }
+#ifdef _WIN32
+  static constexpr const char* kNames[] = {"TMP", "TEMP"};
+#else
+  static constexpr const char* kNames[] = {"TMPDIR"};
+#endif
+  std::vector<std::pair<bool, std::string>> m_saved;
+};
+
+// The lines wait in a temporary file until every file is read: when none can be made, the
+// run writes no line and says why. A run of one file needs none.
+TEST_F(OpenManyFilesTest, NoLineWithoutTheTemporaryFile) {
+  const std::unique_ptr<CPrivateKey> key = DevelopmentKey();
+  const CTemporaryFolderAt nowhere(m_folder.PathOf("no-such-folder"));
+  std::vector<std::string> lines;
+  const auto collect = [&](const std::string& line) {
+    lines.push_back(line);
+    return true;
+  };
+  CInputFiles two({m_paths[0], m_paths[7]}, nullptr);
+  std::string fault;
+  EXPECT_EQ(OpenManyFiles(two, {key.get()}, false, 1, collect, &fault), OpenStatus::kOutputFailed);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_NE(fault.find("temporary"), std::string::npos) << fault;
+  EXPECT_NE(fault.find("no-such-folder"), std::string::npos) << fault;
+
+  CInputFiles one({m_paths[0]}, nullptr);
+  EXPECT_EQ(OpenManyFiles(one, {key.get()}, false, 1, collect, &fault), OpenStatus::kOpened);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(ParseLine(lines[0])["sameDeviceAs"], Json::Value(Json::arrayValue));
+  EXPECT_TRUE(fault.empty()) << fault;
+}
+
+// Files grouped by fingerprint: each file's others in the order given; a file with no
+// fingerprint matches nothing, not even another without one; fingerprints that differ in
+// one byte, first or last, are other machines.
+TEST(SameDevice, GroupsFilesByFingerprintInTheOrderGiven) {
+  constexpr int kNone = -1;
+  const struct {
+    std::vector<int> fingerprints;  // bytes 0 and 15 hold the value's high and low byte
+    std::vector<std::vector<std::size_t>> others;
+  } cases[] = {
+      {{}, {}},
+      {{1}, {{}}},
+      {{kNone, kNone}, {{}, {}}},
+      {{1, 2, 1}, {{2}, {}, {0}}},
+      {{3, 3, 3}, {{1, 2}, {0, 2}, {0, 1}}},
+      {{2, 1, kNone, 2, 1, 2}, {{3, 5}, {4}, {}, {0, 5}, {1}, {0, 3}}},
+      {{1, 0x100, 0x101, 0x100}, {{}, {3}, {}, {1}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<DeviceFingerprint> fingerprints(c.fingerprints.size());
+    for (std::size_t i = 0; i < c.fingerprints.size(); ++i) {
+      if (c.fingerprints[i] == kNone) continue;
+      fingerprints[i].bytes[0] = static_cast<unsigned char>(c.fingerprints[i] >> 8);
+      fingerprints[i].bytes[15] = static_cast<unsigned char>(c.fingerprints[i] & 0xFF);
+      fingerprints[i].known = true;
+    }
+    const CSameDeviceIndex index(fingerprints.size(), [&](std::size_t i) -> const unsigned char* {
+      return fingerprints[i].known ? fingerprints[i].bytes : nullptr;
+    });
+    for (std::size_t i = 0; i < c.others.size(); ++i) {
+      EXPECT_EQ(index.Others(i), c.others[i]) << testing::PrintToString(c.fingerprints) << " #" << i;
+    }
+  }
+}
+
+// Only a fingerprint as this program writes it groups files.
+TEST(SameDevice, FingerprintOnlyAsWritten) {
+  const struct {
+    const char* value;
+    bool known;
+  } cases[] = {
+      {"\"00112233445566778899aabbccddeeff\"", true},
+      {"\"00112233445566778899AABBCCDDEEFF\"", false},
+      {"\"00112233445566778899aabbccddeef\"", false},
+      {"\"00112233445566778899aabbccddeeffa\"", false},
+      {"\"00112233445566778899aabbccddeeg0\"", false},
+      {"7", false},
+  };
+  for (const auto& c : cases) {
+    const OpenedDocument opened =
+        SealAndOpen(std::string("{\"deviceFingerPrint\" : ") + c.value + "}");
+    const DeviceFingerprint fingerprint = DeviceFingerprintOf(opened);
+    EXPECT_EQ(fingerprint.known, c.known) << c.value;
+    if (c.known) {
+      EXPECT_EQ(fingerprint.bytes[15], 0xFF) << c.value;
+    }
+  }
+}
+
 TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
   const OpenedDocument opened = SealAndOpen(
       "{\"deviceInfo\" : \"{\\\"a\\\" : \\\"\\u001B\xe6\xbf\x80\\\"}\", \"n\" : [1, 2.5, true, "
@@ -155,9 +286,10 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
   const std::vector<std::string> none;
   const std::vector<std::string> two = {"x: wrong", "y: \"z\""};
   const std::string document =
-      "{\"deviceInfo\":{\"a\":\"\\u001B\xe6\xbf\x80\"},\"n\":[1,2.5,true,null]}";
-  const std::string noAddresses =
-      ",\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},\"sameDeviceAs\":[]";
+      "{\"deviceInfo\":{\"a\":\"\\u001B\\u00E6\\u00BF\\u0080\"},\"n\":[1,2.5,true,null]}";
+  const std::string restOfLine =
+      ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},"
+      "\"sameDeviceAs\":[]";
   struct {
     std::string path;
     OpenStatus status;
@@ -168,17 +300,17 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
       {"C:\\up\\\"x\".txt", OpenStatus::kOpened, &opened, nullptr,
        "{\"file\":\"C:\\\\up\\\\\\\"x\\\".txt\",\"status\":0,\"error\":null,\"findings\":null,"
        "\"document\":" +
-           document + noAddresses + "}"},
+           document + restOfLine + "}"},
       {"f", OpenStatus::kOpened, &opened, &none,
        "{\"file\":\"f\",\"status\":0,\"error\":null,\"findings\":[],\"document\":" + document +
-           noAddresses + "}"},
+           restOfLine + "}"},
       {"f", OpenStatus::kCheckFailed, &opened, &two,
        "{\"file\":\"f\",\"status\":11,\"error\":\"the document is not one this program "
        "writes\",\"findings\":[\"x: wrong\",\"y: \\\"z\\\"\"],\"document\":" +
-           document + noAddresses + "}"},
+           document + restOfLine + "}"},
       {"f", OpenStatus::kNotBase64, nullptr, nullptr,
        "{\"file\":\"f\",\"status\":4,\"error\":\"the sealed file is not Base64 text\","
-       "\"findings\":null,\"document\":null,\"identity\":null,\"sameDeviceAs\":null}"},
+       "\"findings\":null,\"document\":null,\"key\":null,\"identity\":null,\"sameDeviceAs\":null}"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatFileLine(c.path, c.status, c.document, c.findings), c.line);
@@ -205,7 +337,7 @@ TEST(FileLine, DeviceInfoIsAnObjectOrNull) {
               std::string("{\"file\":\"f\",\"status\":0,\"error\":null,\"findings\":null,"
                           "\"document\":") +
                   c.shown +
-                  ",\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},"
+                  ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},"
                   "\"sameDeviceAs\":[]}")
         << c.document;
   }
@@ -253,6 +385,152 @@ TEST(Identity, NotesTheInnerAddresses) {
     EXPECT_EQ(PrintJsonLine(IdentityOf(opened)), c.identity) << c.document;
     EXPECT_EQ(IdentityNoteLines(opened), c.lines) << c.document;
   }
+}
+
+// The bytes of a string that a JSON parser decoded from a line, as code points: UTF-8
+// read back, each code point one byte (Latin-1); false when one is above 0xFF.
+bool Latin1Bytes(const std::string& utf8, std::string* bytes) {
+  bytes->clear();
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      bytes->push_back(static_cast<char>(lead));
+    } else if ((lead & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+      const unsigned point = (lead & 0x1Fu) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
+      if (point > 0xFF) return false;
+      bytes->push_back(static_cast<char>(point));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A line decodes with an ordinary JSON parser from its bytes; the texts, encoded as
+// Latin-1, are the document's bytes again; nothing in it is a control byte or above 0x7E.
+TEST(FileLine, ParsesAsUtf8AndGivesTheDocumentsBytesBackAsLatin1) {
+  ActivationDocumentValues values = MachineValues();
+  values.cpuModel = "CPU \x1b[31m\x07\x9b" "2J\x7f\xe9\xff\x80 \"q\" \\";
+  const OpenedDocument opened = SealAndOpen(BuildActivationDocument(values));
+  const std::string path = "uploads/\xe9t\xe9\x1b.txt";
+  const std::string line = FormatFileLine(path, OpenStatus::kOpened, &opened, nullptr);
+  for (const char c : line) {
+    EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << "byte " << static_cast<int>(static_cast<unsigned char>(c));
+  }
+  Json::CharReaderBuilder builder;
+  builder["failIfExtra"] = true;
+  Json::Value parsed;
+  std::string errors;
+  std::istringstream in(line);
+  ASSERT_TRUE(Json::parseFromStream(builder, in, &parsed, &errors)) << errors;
+  std::string bytes;
+  ASSERT_TRUE(Latin1Bytes(parsed["document"]["deviceInfo"]["cpuModel"].asString(), &bytes));
+  EXPECT_EQ(bytes, values.cpuModel);
+  ASSERT_TRUE(Latin1Bytes(parsed["file"].asString(), &bytes));
+  EXPECT_EQ(bytes, path);
+}
+
+// What a centre has: folders of uploads and lists of paths, mixed, in the order given.
+TEST(InputFiles, FoldersAndListsInOrder) {
+  const CScratchFolder folder;
+  const std::string uploads = folder.PathOf("uploads");
+  std::filesystem::create_directories(uploads + "/inner");
+  const std::string good = SealText(BuildActivationDocument(MachineValues()));
+  for (const char* name : {"b.txt", "a.txt", ".hidden", "inner/c.txt", "C.txt"}) {
+    folder.Write(std::string("uploads/") + name, good);
+  }
+  std::filesystem::create_directories(folder.PathOf("empty"));
+  const std::string listPath = folder.Write("list", "x\r\n\n" + uploads + "/a.txt\ny");
+  std::FILE* list = std::fopen(listPath.c_str(), "rb");
+  ASSERT_NE(list, nullptr);
+  CInputFiles inputs({"first", uploads, folder.PathOf("empty"), uploads + "/"}, list);
+  std::vector<std::string> paths;
+  for (InputFile input; inputs.Next(&input);) {
+    EXPECT_EQ(input.status, OpenStatus::kOpened) << input.path;
+    paths.push_back(input.path);
+  }
+  std::fclose(list);
+  EXPECT_EQ(paths, (std::vector<std::string>{"first", uploads + "/C.txt", uploads + "/a.txt",
+                                             uploads + "/b.txt", uploads + "/C.txt",
+                                             uploads + "/a.txt", uploads + "/b.txt", "x",
+                                             uploads + "/a.txt", "y"}));
+}
+
+// However many files, the workers run no further ahead of the line being written than the
+// window: the list is read only as far as the window reaches.
+TEST(InputFiles, ReadAheadOfTheWriterOnlyAsFarAsTheWindow) {
+  const CScratchFolder folder;
+  constexpr int kFiles = 3000;
+  constexpr long kWidth = 14;  // "missing-00000\n"
+  std::string listText;
+  char name[32];
+  for (int i = 0; i < kFiles; ++i) {
+    std::snprintf(name, sizeof name, "missing-%05d\n", i);
+    listText += name;
+  }
+  const std::string listPath = folder.Write("list", listText);
+  std::unique_ptr<CPrivateKey> key = DevelopmentKey();
+  for (const unsigned jobs : {1u, 2u, 4u}) {
+    std::FILE* list = std::fopen(listPath.c_str(), "rb");
+    ASSERT_NE(list, nullptr);
+    CInputFiles inputs({}, list);
+    long written = 0;
+    long furthest = 0;
+    EXPECT_EQ(OpenInOrder(inputs, {key.get()}, false, jobs,
+                          [&](const FileResult&) {
+                              ++written;
+                              const long read = std::ftell(list) / kWidth;
+                              furthest = std::max(furthest, read - written);
+                              return true;
+                            }),
+              OpenStatus::kSomeNotOpened);
+    std::fclose(list);
+    EXPECT_EQ(written, kFiles);
+    EXPECT_LE(furthest, static_cast<long>(8 * jobs)) << jobs << " jobs";
+  }
+}
+
+// Each line names the key that opened its file; a file no key opens has none.
+TEST(FileLine, NamesTheKeyThatOpenedTheFile) {
+  const CScratchFolder folder;
+  const std::string document = BuildActivationDocument(MachineValues());
+  const auto sealedWith = [&](const char* keyName) {
+    const KeySlot slot(ReadDevelopmentPublicKey(keyName));
+    std::vector<char> out(kSealedTextSize, '\0');
+    SealDocumentWithKey(slot.bytes, document.c_str(), out.data());
+    return std::string(out.data());
+  };
+  std::unique_ptr<CPrivateKey> builtin;
+  std::unique_ptr<CPrivateKey> other;
+  ASSERT_EQ(LoadPrivateKey(ReadDevelopmentPrivateKey("builtin"), &builtin), OpenStatus::kOpened);
+  ASSERT_EQ(LoadPrivateKey(ReadDevelopmentPrivateKey("other"), &other), OpenStatus::kOpened);
+  const std::vector<std::string> paths = {folder.Write("by-other", sealedWith("other")),
+                                          folder.Write("by-builtin", sealedWith("builtin")),
+                                          folder.Write("damaged",
+                                                       ReadFixture("vectors/damaged.sealed")),
+                                          folder.PathOf("missing")};
+  CInputFiles inputs(paths, nullptr);
+  std::vector<Json::Value> lines;
+  EXPECT_EQ(OpenManyFiles(inputs, {builtin.get(), other.get()}, true, 2,
+                          [&](const std::string& line) {
+                            lines.push_back(ParseLine(line));
+                            return true;
+                          }),
+            OpenStatus::kSomeNotOpened);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0]["key"].asString(), other->Fingerprint());
+  EXPECT_EQ(lines[0]["status"].asInt(), 0);
+  EXPECT_EQ(lines[1]["key"].asString(), builtin->Fingerprint());
+  EXPECT_EQ(lines[1]["status"].asInt(), 0);
+  EXPECT_NE(builtin->Fingerprint(), other->Fingerprint());
+  // Damaged: the key of its first block, no document.
+  EXPECT_EQ(lines[2]["status"].asInt(), 15);
+  EXPECT_EQ(lines[2]["key"].asString(), builtin->Fingerprint());
+  EXPECT_EQ(lines[2]["error"].asString(),
+            "block 5 of 5 does not open: the file was damaged or cut after sealing");
+  EXPECT_TRUE(lines[2]["document"].isNull());
+  EXPECT_TRUE(lines[3]["key"].isNull());
+  EXPECT_EQ(lines[3]["error"].asString(), "cannot read the sealed file: no such file");
 }
 
 }  // namespace

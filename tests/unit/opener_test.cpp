@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "activation/base64.h"
 #include "activation/sealing.h"
 #include "opener_fixtures.h"
 #include "sealing_fixtures.h"
@@ -50,6 +53,20 @@ TEST(Opener, OpensTheSampleFileAndItsDeviceInfo) {
   EXPECT_EQ(opened.deviceInfo, ReadFixture("sealed/sample-device-info.json"));
 }
 
+// The PEM body of a key file as its DER bytes.
+std::string DerOf(const std::string& pem) {
+  std::string body;
+  for (std::size_t at = pem.find('\n'); at != std::string::npos;) {
+    const std::size_t end = pem.find('\n', at + 1);
+    const std::string line = pem.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+    if (line.rfind("-----", 0) != 0) body += line;
+    at = end;
+  }
+  std::string der;
+  EXPECT_TRUE(DecodeBase64(body, &der));
+  return der;
+}
+
 TEST(Opener, ReportsEachKindOfBadInput) {
   const std::string sample = ReadFixture("sealed/sample-document.sealed");
   const std::string key = ReadDevelopmentPrivateKey("builtin");
@@ -62,40 +79,163 @@ TEST(Opener, ReportsEachKindOfBadInput) {
   for (int i = 0; i < 42; ++i) allOnes += "////";
   allOnes += "//8=";  // 128 bytes of 0xFF: above every 1024-bit modulus
 
+  // The key's faults each say which they are, in the words the message line carries.
+  const std::string publicKey = "a public key; opening needs the private half";
+  const std::string encrypted =
+      "an encrypted key; no pass phrase is asked for, so store it unencrypted "
+      "(openssl pkey -in KEY -out PLAIN.pem)";
+  const std::string notPem =
+      "not a PEM text (DER or another form); convert it "
+      "(openssl pkey -inform DER -in KEY -out KEY.pem)";
   struct {
     const char* what;
     std::string sealed;
     std::string key;
     OpenStatus status;
+    std::string cause;
   } const cases[] = {
-      {"empty file", "", key, OpenStatus::kEmptyFile},
-      {"not Base64", "this is not Base64!", key, OpenStatus::kNotBase64},
-      {"cut short", sample.substr(0, sample.size() - 4), key, OpenStatus::kNotWholeBlocks},
-      {"three bytes", "Zm9v", key, OpenStatus::kNotWholeBlocks},
-      {"key not PEM", sample, "no key here", OpenStatus::kKeyUnreadable},
+      {"empty file", "", key, OpenStatus::kEmptyFile, ""},
+      {"not Base64", "this is not Base64!", key, OpenStatus::kNotBase64, ""},
+      {"cut short", sample.substr(0, sample.size() - 4), key, OpenStatus::kNotWholeBlocks, ""},
+      {"three bytes", "Zm9v", key, OpenStatus::kNotWholeBlocks, ""},
+      {"key not PEM", sample, "no key here", OpenStatus::kKeyUnreadable, notPem},
+      {"key in DER", sample, DerOf(key), OpenStatus::kKeyUnreadable, notPem},
       {"public half as key", sample, ReadDevelopmentPublicKey("builtin"),
-       OpenStatus::kKeyUnreadable},
+       OpenStatus::kKeyUnreadable, publicKey},
       // Only the headers matter: a reader that asked for the pass phrase would wait at a
       // terminal instead of refusing.
       {"encrypted key", sample,
        "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\n"
        "DEK-Info: AES-128-CBC,00112233445566778899AABBCCDDEEFF\n\n" +
            std::string(64, 'A') + "\n-----END RSA PRIVATE KEY-----\n",
-       OpenStatus::kKeyUnreadable},
+       OpenStatus::kKeyUnreadable, encrypted},
+      {"encrypted PKCS #8 key", sample,
+       "-----BEGIN ENCRYPTED PRIVATE KEY-----\n" + std::string(64, 'A') +
+           "\n-----END ENCRYPTED PRIVATE KEY-----\n",
+       OpenStatus::kKeyUnreadable, encrypted},
+      {"PEM that does not parse", sample,
+       "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n",
+       OpenStatus::kKeyUnreadable, "a PEM text that does not parse as a private key"},
       {"RSA-2048 key", sample, ReadFixture("keys/dev-rsa2048-private.pem"),
-       OpenStatus::kKeyNotRsa1024},
-      {"EC key", sample, ReadFixture("keys/dev-ec-private.pem"), OpenStatus::kKeyNotRsa1024},
-      {"other key", sample, ReadDevelopmentPrivateKey("other"), OpenStatus::kWrongKey},
-      {"not JSON", notJson, key, OpenStatus::kWrongKey},
-      {"JSON but no object", jsonArray, key, OpenStatus::kWrongKey},
-      {"block above the modulus", allOnes, key, OpenStatus::kWrongKey},
+       OpenStatus::kKeyNotRsa1024, "an RSA key of 2048 bits, not 1024"},
+      {"EC key", sample, ReadFixture("keys/dev-ec-private.pem"), OpenStatus::kKeyNotRsa1024,
+       "not an RSA key"},
+      {"other key", sample, ReadDevelopmentPrivateKey("other"), OpenStatus::kWrongKey, ""},
+      {"not JSON", notJson, key, OpenStatus::kWrongKey, ""},
+      {"JSON but no object", jsonArray, key, OpenStatus::kWrongKey, ""},
+      {"block above the modulus", allOnes, key, OpenStatus::kWrongKey, ""},
   };
   for (const auto& c : cases) {
     OpenedDocument opened;
     EXPECT_EQ(OpenSealedText(c.sealed, c.key, &opened), c.status) << c.what;
     EXPECT_EQ(opened.document, "") << c.what;
-    EXPECT_NE(std::string(DescribeOpenStatus(c.status)), "") << c.what;
+    EXPECT_EQ(opened.fault, c.cause) << c.what;
+    EXPECT_EQ(opened.keyIndex, OpenedDocument::kNoKey) << c.what;
   }
+}
+
+// Openers of the development keys, in the order named.
+struct KeyRing {
+  std::vector<std::unique_ptr<CPrivateKey>> keys;
+  std::vector<std::unique_ptr<CBlockOpener>> owned;
+  std::vector<CBlockOpener*> openers;
+  explicit KeyRing(const std::vector<const char*>& names) {
+    for (const char* name : names) {
+      std::unique_ptr<CPrivateKey> key;
+      EXPECT_EQ(LoadPrivateKey(ReadDevelopmentPrivateKey(name), &key), OpenStatus::kOpened);
+      owned.push_back(key->NewBlockOpener());
+      openers.push_back(owned.back().get());
+      keys.push_back(std::move(key));
+    }
+  }
+};
+
+std::string SealedWith(const char* keyName, const std::string& document) {
+  const KeySlot slot(ReadDevelopmentPublicKey(keyName));
+  std::vector<char> out(kSealedTextSize, '\0');
+  SealDocumentWithKey(slot.bytes, document.c_str(), out.data());
+  return out.data();
+}
+
+// Files sealed with either key open in one run, each with its own key, whichever order the
+// keys come in; the documents this program writes and others alike.
+TEST(Opener, OpensEachFileWithTheKeyThatOpensIt) {
+  const std::string machine = BuildActivationDocument(MachineValues());
+  const std::string other = "{\"a\" : 1}";
+  for (const auto& order : std::vector<std::vector<const char*>>{{"builtin", "other"},
+                                                                  {"other", "builtin"}}) {
+    const KeyRing ring(order);
+    for (const char* sealedWith : {"builtin", "other"}) {
+      for (const std::string& document : {machine, other}) {
+        const std::string where = std::string(sealedWith) + ", keys " + order[0] + " " +
+                                  order[1] + ": " + document.substr(0, 12);
+        OpenedDocument opened;
+        ASSERT_EQ(OpenSealedText(SealedWith(sealedWith, document), ring.openers, &opened),
+                  OpenStatus::kOpened)
+            << where;
+        EXPECT_EQ(opened.document, document) << where;
+        ASSERT_LT(opened.keyIndex, order.size()) << where;
+        EXPECT_STREQ(order[opened.keyIndex], sealedWith) << where;
+      }
+    }
+  }
+  // The fingerprint is the release tooling's: SHA-256 of the public half's DER.
+  const KeyRing builtin({"builtin"});
+  EXPECT_EQ(builtin.keys[0]->Fingerprint(),
+            "SHA-256 65b5e7e506e6ad21fc6f2525919f791d5da58a73edf95f5cb3a1ecbc94654c96");
+  // No key of the run opens it: a wrong key, as with one key.
+  OpenedDocument opened;
+  EXPECT_EQ(OpenSealedText(SealedWith("other", machine), builtin.openers, &opened),
+            OpenStatus::kWrongKey);
+  EXPECT_EQ(opened.keyIndex, OpenedDocument::kNoKey);
+}
+
+// The key that opens the first block is known; a later block that does not open is damage
+// after sealing, named by its number, not a wrong key.
+TEST(Opener, TellsDamageAfterSealingFromAWrongKey) {
+  std::string blocks;
+  ASSERT_TRUE(DecodeBase64(ReadFixture("vectors/machine.sealed"), &blocks));
+  ASSERT_EQ(blocks.size(), 5 * kSealBlockSize);
+  const auto encoded = [](const std::string& bytes) {
+    std::vector<char> text(kSealedTextSize, '\0');
+    EXPECT_GT(Base64Encode(text.data(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                           static_cast<int32_t>(bytes.size()),
+                           static_cast<int32_t>(text.size())),
+              0);
+    return std::string(text.data());
+  };
+  const auto changed = [&](std::size_t block, std::size_t at) {
+    std::string bytes = blocks;
+    bytes[block * kSealBlockSize + at] ^= 0x01;
+    return encoded(bytes);
+  };
+  std::string aboveModulus = blocks;
+  aboveModulus.replace(2 * kSealBlockSize, kSealBlockSize, std::string(kSealBlockSize, '\xff'));
+  struct {
+    const char* what;
+    std::string sealed;
+    const char* fault;
+  } const cases[] = {
+      {"last block changed", changed(4, 127), "block 5 of 5 does not open"},
+      {"second block changed", changed(1, 64), "block 2 of 5 does not open"},
+      {"a block above the modulus", encoded(aboveModulus), "block 3 of 5 does not open"},
+      {"cut after the fourth block", encoded(blocks.substr(0, 4 * kSealBlockSize)),
+       "block 4 of 4 does not open"},
+      {"the vector", ReadFixture("vectors/damaged.sealed"), "block 5 of 5 does not open"},
+  };
+  const KeyRing ring({"other", "builtin"});
+  for (const auto& c : cases) {
+    OpenedDocument opened;
+    EXPECT_EQ(OpenSealedText(c.sealed, ring.openers, &opened), OpenStatus::kDamaged) << c.what;
+    EXPECT_EQ(opened.fault, c.fault) << c.what;
+    EXPECT_EQ(opened.keyIndex, 1u) << c.what;
+    EXPECT_EQ(opened.document, "") << c.what;
+    // With the other key alone the first block does not open either: a wrong key.
+    EXPECT_EQ(OpenSealedText(c.sealed, *ring.openers[0], &opened), OpenStatus::kWrongKey)
+        << c.what;
+  }
+  EXPECT_EQ(DescribeOpenFault(OpenStatus::kDamaged, "block 5 of 5 does not open"),
+            "block 5 of 5 does not open: the file was damaged or cut after sealing");
 }
 
 // The test vectors that docs/format.md gives other implementations (and the program-run
@@ -111,8 +251,19 @@ TEST(Opener, TestVectorsAreWhatTheProgramWrites) {
     ASSERT_EQ(OpenSealedText(sealed, DevelopmentPrivateKey(), &opened), OpenStatus::kOpened)
         << name;
     EXPECT_EQ(opened.document, document) << name;
+  }
+  // The quoting vector has a lower-case address, which this program never writes.
+  for (const auto& [name, expected] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"machine", {}},
+           {"quoting",
+            {"macAddress: in lower case, not as this program writes it: \"aa-bb-cc-dd-ee-ff\""}}}) {
+    OpenedDocument opened;
+    ASSERT_EQ(OpenSealedText(ReadFixture("vectors/" + name + ".sealed"), DevelopmentPrivateKey(),
+                             &opened),
+              OpenStatus::kOpened);
     std::vector<std::string> findings;
-    EXPECT_TRUE(CheckActivationDocument(opened, &findings)) << name << ": " << findings[0];
+    CheckActivationDocument(opened, &findings);
+    EXPECT_EQ(findings, expected) << name;
   }
 }
 
@@ -195,16 +346,32 @@ TEST(Opener, DocumentWithoutDeviceInfoHasNone) {
   EXPECT_EQ(opened.root.getMemberNames(), std::vector<std::string>{"a"});
 }
 
+// Each says why: the message line names the file and this cause. (Permissions are not
+// tried: the tests may run as root, who reads every file.)
 TEST(Opener, ReportsUnreadableFiles) {
   const std::string fixtures = QUORVIN_FIXTURES_DIR;
   const std::string sample = fixtures + "/sealed/sample-document.sealed";
   const std::string key = fixtures + "/keys/dev-builtin-sealing-private.pem";
   const std::string missing = fixtures + "/sealed/no-such-file";
-  OpenedDocument opened;
-  EXPECT_EQ(OpenSealedFile(missing, key, &opened), OpenStatus::kFileUnreadable);
-  EXPECT_EQ(OpenSealedFile(fixtures + "/sealed", key, &opened), OpenStatus::kFileUnreadable);
-  EXPECT_EQ(OpenSealedFile(sample, missing, &opened), OpenStatus::kKeyUnreadable);
-  EXPECT_EQ(OpenSealedFile(sample, key, &opened), OpenStatus::kOpened);
+  struct {
+    std::string sealed;
+    std::string key;
+    OpenStatus status;
+    const char* fault;
+  } const cases[] = {
+      {missing, key, OpenStatus::kFileUnreadable, "no such file"},
+      {fixtures + "/sealed", key, OpenStatus::kFileUnreadable, "a folder, not a file"},
+      {sample, missing, OpenStatus::kKeyUnreadable, "no such file"},
+      {sample, fixtures + "/keys", OpenStatus::kKeyUnreadable, "a folder, not a file"},
+      {sample, key, OpenStatus::kOpened, ""},
+  };
+  for (const auto& c : cases) {
+    OpenedDocument opened;
+    EXPECT_EQ(OpenSealedFile(c.sealed, c.key, &opened), c.status) << c.sealed << " " << c.key;
+    EXPECT_EQ(opened.fault, c.fault) << c.sealed << " " << c.key;
+  }
+  EXPECT_EQ(DescribeOpenFault(OpenStatus::kFileUnreadable, "no such file"),
+            "cannot read the sealed file: no such file");
 }
 
 }  // namespace

@@ -226,25 +226,32 @@ TEST(GenerateActivationFile, ANarrowPathOverItsBufferIsRefused) {
   EXPECT_EQ(machine.AddressReads(), 0);
 }
 
-// The file calls take 259 characters in a name; the temporary file's name is the longer.
+// The file calls take 259 characters in a name, the temporary file's being the longer,
+// unless the system allows long paths; then whatever the narrow path holds is written.
 TEST(GenerateFromPathField, NamesTooLongForTheFileCallsAreRefusedBeforeAnyDirectory) {
   struct Case {
     const char* name;
     std::wstring field;
+    bool longPaths;  // what the store says
     GenerationOutcome outcome;
     bool tooLong;
   };
   const std::wstring folder = L"C:\\new\\";
+  const std::wstring longest = folder + std::wstring(kNarrowPathSize - 1 - folder.size(), L'a');
   const Case cases[] = {
-      {"the temporary name fits exactly", folder + std::wstring(259 - 7 - 4, L'a'),
+      {"the temporary name fits exactly", folder + std::wstring(259 - 7 - 4, L'a'), false,
        GenerationOutcome::kSuccess, false},
-      {"the temporary name is one over", folder + std::wstring(259 - 7 - 4 + 1, L'a'),
+      {"the temporary name is one over", folder + std::wstring(259 - 7 - 4 + 1, L'a'), false,
        GenerationOutcome::kWriteFailed, true},
-      {"300 characters", folder + std::wstring(300 - 7, L'a'), GenerationOutcome::kWriteFailed,
-       true},
+      {"300 characters", folder + std::wstring(300 - 7, L'a'), false,
+       GenerationOutcome::kWriteFailed, true},
+      {"300 characters, long paths allowed", folder + std::wstring(300 - 7, L'a'), true,
+       GenerationOutcome::kSuccess, false},
+      {"1,023 bytes, long paths allowed", longest, true, GenerationOutcome::kSuccess, false},
   };
   for (const Case& c : cases) {
     CMachine machine;
+    machine.files.m_longPaths = c.longPaths;
     CRecordingSink sink;
     FileCallNames names;
     EXPECT_EQ(machine.FromField(c.field, sink, &names), c.outcome) << c.name;
@@ -254,6 +261,47 @@ TEST(GenerateFromPathField, NamesTooLongForTheFileCallsAreRefusedBeforeAnyDirect
     EXPECT_EQ(names.temporaryLength, c.field.size() + 4) << c.name;
     EXPECT_EQ(machine.files.m_made.empty(), c.tooLong) << c.name;
     EXPECT_EQ(machine.files.m_opened, !c.tooLong) << c.name;
+    const std::string narrow(c.field.begin(), c.field.end());
+    EXPECT_EQ(machine.files.m_files.count(narrow), c.tooLong ? 0u : 1u) << c.name;
+  }
+}
+
+// The directory steps have no rule for "\\?\": such a path is refused, whatever its length,
+// before anything is made, and the front-end is told why.
+TEST(GenerateFromPathField, AnExtendedLengthPrefixIsRefusedBeforeAnyDirectory) {
+  for (const bool longPaths : {false, true}) {
+    CMachine machine;
+    machine.files.m_longPaths = longPaths;
+    CRecordingSink sink;
+    FileCallNames names;
+    EXPECT_EQ(machine.FromField(L"\\\\?\\C:\\Vandrel\\ActiveInfo.txt", sink, &names),
+              GenerationOutcome::kWriteFailed)
+        << longPaths;
+    EXPECT_TRUE(names.extendedPrefix) << longPaths;
+    EXPECT_FALSE(names.tooLong) << longPaths;
+    EXPECT_TRUE(machine.files.m_made.empty()) << longPaths;
+    EXPECT_FALSE(machine.files.m_opened) << longPaths;
+  }
+  // A "?" further on is only a character no name may hold.
+  CMachine machine;
+  CRecordingSink sink;
+  FileCallNames names;
+  machine.FromField(L"C:\\\\?\\a.txt", sink, &names);
+  EXPECT_FALSE(names.extendedPrefix);
+}
+
+// How the wait for the lock ended reaches the front-end; the previous file stays.
+TEST(GenerateFromPathField, ALockThatCannotBeHadEndsInTheWriteOutcome) {
+  for (const ActivationLockResult result :
+       {ActivationLockResult::kUnavailable, ActivationLockResult::kTimedOut}) {
+    CMachine machine;
+    machine.files.m_files["C:\\keep.txt"] = "old";
+    machine.files.m_lockResult = result;
+    CRecordingSink sink;
+    FileCallNames names;
+    EXPECT_EQ(machine.FromField(L"C:\\keep.txt", sink, &names), GenerationOutcome::kWriteFailed);
+    EXPECT_EQ(names.lock, result);
+    EXPECT_EQ(machine.files.m_files, (Files{{"C:\\keep.txt", "old"}}));
   }
 }
 

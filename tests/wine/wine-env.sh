@@ -25,3 +25,40 @@ quorvin_prepare_prefix() {
     fi
   ) 9>"$WINEPREFIX.lock"
 }
+
+# The window tests' prefix, a stand-in for a Chinese Windows: zh_CN system and user
+# locale, wine's Tahoma and Marlett in Windows\Fonts, and the font mapping of such a
+# Windows (tests/wine/README.md). Every call sets it all again, so whatever ran in the
+# prefix before, under whatever locale, the window sees the same fonts.
+#   quorvin_prepare_window_prefix [DPI] [--no-cjk-links]
+quorvin_prepare_window_prefix() {
+  local dpi=${1:-96} here
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  quorvin_prepare_prefix
+  export LOCPATH=$WINEPREFIX.locales
+  (
+    flock 9
+    # Made aside and moved into place, so that an interrupted run leaves no half locale.
+    [ -d "$LOCPATH/zh_CN.UTF-8" ] || { rm -rf "$LOCPATH.new" && mkdir -p "$LOCPATH.new" &&
+      localedef -i zh_CN -f UTF-8 "$LOCPATH.new/zh_CN.UTF-8" && mkdir -p "$LOCPATH" &&
+      mv "$LOCPATH.new/zh_CN.UTF-8" "$LOCPATH/" && rm -rf "$LOCPATH.new"; } || exit 1
+    # Debian's wine does not look where fonts-wine puts its fonts.
+    local fonts=$WINEPREFIX/drive_c/windows/Fonts font
+    mkdir -p "$fonts"
+    for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
+      cmp -s "/usr/share/wine/fonts/$font" "$fonts/$font" ||
+        cp "/usr/share/wine/fonts/$font" "$fonts/$font" || exit 1
+    done
+  ) 9>"$WINEPREFIX.lock" || { echo "FAIL: the window prefix cannot be prepared" >&2; return 1; }
+  unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
+  export LANG=zh_CN.UTF-8
+  local reg
+  reg=$(mktemp --suffix=.reg)
+  # Earlier sessions end first: each process of this one starts under the locale above.
+  wineserver -w
+  python3 "$here/window-stand-in.py" "$dpi" "$reg" "${@:2}" &&
+    wine regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1
+  local status=$?
+  rm -f "$reg"
+  return $status
+}

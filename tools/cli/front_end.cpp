@@ -43,6 +43,7 @@ const wchar_t kUsageEnglish[] =
     L"  5   the document could not be sealed; nothing was written\r\n"
     L"  6   the folder could not be created\r\n"
     L"  7   the file could not be written; a previous file is left as it was\r\n"
+    L"  8   the output could not be written (--show, --adapters, --version)\r\n"
     L"  64  wrong command line\r\n";
 
 const wchar_t kUsageChinese[] =
@@ -72,6 +73,7 @@ const wchar_t kUsageChinese[] =
     L"  5   无法加密文档，未写入任何文件\r\n"
     L"  6   无法创建文件夹\r\n"
     L"  7   无法写入文件，原有文件保持不变\r\n"
+    L"  8   无法写出输出内容（--show、--adapters、--version）\r\n"
     L"  64  命令行有误\r\n";
 
 const CliText kUsage = {kUsageEnglish, kUsageChinese};

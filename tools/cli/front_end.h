@@ -11,6 +11,9 @@
 
 constexpr int kExitBadArguments = 64;
 constexpr int kExitInvalidDevice = 4;
+// --show, --adapters or --version could not write all of their output (a closed pipe, a
+// full disk): what a script read of it is incomplete.
+constexpr int kExitOutputFailed = 8;
 
 enum class CliAction { kGenerate, kShow, kAdapters, kHelp, kVersion, kWrong };
 

@@ -1,5 +1,6 @@
 #include "tools/cli/path_causes.h"
 
+#include "activation/activation_file_lock.h"
 #include "activation/path_parts.h"
 #include "activation/pipeline.h"
 #include "tools/cli/number_text.h"
@@ -45,6 +46,16 @@ const CliText kPathTooLong = {
     L"the path is %1 characters long, the temporary file written beside it %2; the file calls "
     L"allow %3",
     L"路径长 %1 个字符，在它旁边写入的临时文件的路径长 %2 个字符；文件操作最多允许 %3 个字符"};
+const CliText kExtendedPrefix = {
+    L"the path begins with %1, a prefix that is not taken; give the path without it",
+    L"路径以 %1 开头，不接受带这种前缀的路径；请去掉该前缀"};
+const CliText kLockUnavailable = {
+    L"the lock %1 that keeps this machine's writers of the file apart could be neither opened "
+    L"nor made; nothing was written",
+    L"无法打开也无法创建锁 %1（它让本机写入该文件的程序依次进行）；未写入任何内容"};
+const CliText kLockTimedOut = {
+    L"another program held the lock %1 for over %2 seconds; nothing was written",
+    L"另一个程序占用锁 %1 超过 %2 秒；未写入任何内容"};
 
 // Characters no Windows file or folder name may hold, each once.
 std::wstring ForbiddenCharacters(const std::wstring& name) {
@@ -102,6 +113,18 @@ std::wstring PathLengthFault(std::size_t pathLength, std::size_t temporaryLength
                              CliLanguage language) {
   return FilledIn(kPathTooLong.In(language),
                   {Number(pathLength), Number(temporaryLength), Number(kFileCallNameLimit)});
+}
+
+std::wstring ExtendedPrefixFault(CliLanguage language) {
+  return Line(kExtendedPrefix, language, kExtendedPathPrefix);
+}
+
+std::wstring LockFault(ActivationLockResult lock, CliLanguage language) {
+  if (lock == ActivationLockResult::kTimedOut) {
+    return FilledIn(kLockTimedOut.In(language),
+                    {Quoted(kActivationFileLockName), Number(kActivationFileLockWaitSeconds)});
+  }
+  return Line(kLockUnavailable, language, kActivationFileLockName);
 }
 
 std::wstring FolderFailureCause(const std::wstring& typed, const std::wstring& seen,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "activation/file_store.h"
 #include "tools/cli/cli_language.h"
 
 // What the front-end asks the file system; the Win32 form is in quorvin_cli.cpp.
@@ -29,6 +30,12 @@ class CPathInspector {
 // lengths, in characters, of the path and of the temporary file beside it.
 std::wstring PathLengthFault(std::size_t pathLength, std::size_t temporaryLength,
                              CliLanguage language);
+
+// Why the pipeline refused a path that begins with the extended-length prefix "\\?\".
+std::wstring ExtendedPrefixFault(CliLanguage language);
+
+// Why a write ended without the activation file lock: lock is kUnavailable or kTimedOut.
+std::wstring LockFault(ActivationLockResult lock, CliLanguage language);
 
 // typed: the full path as the user meant it; seen: the same read back from the narrow
 // code page, the names the pipeline used. Always one line, general when nothing

@@ -1,8 +1,9 @@
-// QuorvinCli.exe [PATH | --show | --adapters | --help]: writes this machine's activation
-// information file to PATH (or the default path) and prints the one outcome message, shows the
-// document unsealed, or lists the adapters and what the choice made of them. The exit code tells
-// the outcome, so that provisioning scripts can act on it. The decisions are portable (front_end.h,
-// adapter_report.h, path_causes.h); this file holds the console and the file system's answers.
+// QuorvinCli.exe [PATH | --show | --adapters | --version | --help]: writes this machine's
+// activation information file to PATH (or the default path) and prints the one outcome
+// message, shows the document unsealed, lists the adapters and what the choice made of them,
+// or prints its version. The exit code tells the outcome, so that provisioning scripts can
+// act on it. The decisions are portable (front_end.h, adapter_report.h, path_causes.h); this
+// file holds the console and the file system's answers.
 #include <windows.h>
 
 #include <string>
@@ -28,25 +29,30 @@ bool IsConsole(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
-void WriteBytes(HANDLE handle, const char* data, std::size_t size) {
+// True when all of data was written.
+bool WriteBytes(HANDLE handle, const char* data, std::size_t size) {
   DWORD done = 0;
-  WriteFile(handle, data, static_cast<DWORD>(size), &done, nullptr);
+  return WriteFile(handle, data, static_cast<DWORD>(size), &done, nullptr) != 0 && done == size;
 }
 
-// UTF-16 to a console, UTF-8 to a pipe or file.
-void WriteText(DWORD stream, const std::wstring& text) {
+bool WriteConsoleText(HANDLE handle, const std::wstring& text) {
+  DWORD done = 0;
+  return WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) != 0 &&
+         done == text.size();
+}
+
+// UTF-16 to a console, UTF-8 to a pipe or file. False when the stream is missing or did not
+// take all of the text (a closed pipe, a full disk).
+bool WriteText(DWORD stream, const std::wstring& text) {
   const HANDLE handle = GetStdHandle(stream);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
-  if (IsConsole(handle)) {
-    DWORD done = 0;
-    WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
-    return;
-  }
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  if (text.empty()) return true;
+  if (IsConsole(handle)) return WriteConsoleText(handle, text);
   const std::string utf8 = ToUtf8(text);
-  WriteBytes(handle, utf8.data(), utf8.size());
+  return WriteBytes(handle, utf8.data(), utf8.size());
 }
 
-void WriteLine(DWORD stream, const std::wstring& line) { WriteText(stream, line + L"\r\n"); }
+bool WriteLine(DWORD stream, const std::wstring& line) { return WriteText(stream, line + L"\r\n"); }
 
 class CConsoleSink : public CMessageSink {
  public:
@@ -76,15 +82,7 @@ class CWin32PathInspector : public CPathInspector {
     return CharactersOutsideFileSystemCodePage(text);
   }
   WriteAccess ProbeWrite(const std::wstring& path) override {
-    // The same open the pipeline's probe makes: write access, sharing everything.
-    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      CloseHandle(file);
-      return WriteAccess::kAllowed;
-    }
-    switch (GetLastError()) {
+    switch (ProbeFileWrite(path)) {
       case ERROR_SHARING_VIOLATION:
       case ERROR_LOCK_VIOLATION:
         return WriteAccess::kInUse;
@@ -142,7 +140,11 @@ int Generate(const std::wstring& argument, CliLanguage language) {
       WriteLine(STD_OUTPUT_HANDLE, FolderFailureCause(typed, names.path, inspector, language));
       break;
     case GenerationOutcome::kWriteFailed:
-      if (names.tooLong) {
+      if (names.lock != ActivationLockResult::kHeld) {
+        WriteLine(STD_OUTPUT_HANDLE, LockFault(names.lock, language));
+      } else if (names.extendedPrefix) {
+        WriteLine(STD_OUTPUT_HANDLE, ExtendedPrefixFault(language));
+      } else if (names.tooLong) {
         WriteLine(STD_OUTPUT_HANDLE,
                   PathLengthFault(names.path.size(), names.temporaryLength, language));
       } else {
@@ -167,15 +169,12 @@ int Show(CliLanguage language) {
     return kExitInvalidDevice;
   }
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == nullptr || output == INVALID_HANDLE_VALUE) return 0;
-  if (IsConsole(output)) {
-    const std::wstring text = FromAnsiCodePage(document.data(), document.size());
-    DWORD done = 0;
-    WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
-  } else {
-    WriteBytes(output, document.data(), document.size());
-  }
-  return 0;
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return kExitOutputFailed;
+  const bool written =
+      IsConsole(output)
+          ? WriteConsoleText(output, FromAnsiCodePage(document.data(), document.size()))
+          : WriteBytes(output, document.data(), document.size());
+  return written ? 0 : kExitOutputFailed;
 }
 
 int ListAdapters() {
@@ -186,9 +185,12 @@ int ListAdapters() {
   char device[kMacAddressTextSize] = {};
   chooser.ChooseFirst(first);
   chooser.ChooseDevice(device);
+  bool written = true;
   for (const std::wstring& line : FormatAdapterReport(decisions, listRead, FromAnsiCodePage)) {
-    WriteLine(STD_OUTPUT_HANDLE, line);
+    written = WriteLine(STD_OUTPUT_HANDLE, line) && written;
   }
+  // A report that did not arrive whole is the first thing a script must hear of.
+  if (!written) return kExitOutputFailed;
   return AreValidMacAddresses(device, first) ? 0 : kExitInvalidDevice;
 }
 
@@ -205,8 +207,7 @@ int wmain(int argc, wchar_t** argv) {
       WriteText(STD_OUTPUT_HANDLE, UsageText(language));
       return 0;
     case CliAction::kVersion:
-      WriteText(STD_OUTPUT_HANDLE, kVersionLine);
-      return 0;
+      return WriteText(STD_OUTPUT_HANDLE, kVersionLine) ? 0 : kExitOutputFailed;
     case CliAction::kWrong:
       WriteLine(STD_ERROR_HANDLE, L"QuorvinCli.exe: " + command.fault);
       WriteText(STD_ERROR_HANDLE, UsageText(language));

@@ -1,8 +1,16 @@
 # Runs PROGRAM with ARGS (both "|"-separated) and checks its exit code against EXIT_CODE and
-# EXPECTED: a file that its standard output must equal byte for byte, or "~REGEX" that its
-# standard error must match; nothing checks neither.
+# EXPECTED: a file that its standard output must equal byte for byte, "~REGEX" that its
+# standard error must match, "@REGEX" that its standard output must match; nothing checks
+# neither. An ARGS that begins with "<FILE" gives the program FILE as its standard input.
 string(REPLACE "|" ";" _command "${PROGRAM}|${ARGS}")
-execute_process(COMMAND ${_command} RESULT_VARIABLE _code OUTPUT_VARIABLE _out
+set(_input)
+foreach(_argument IN LISTS _command)
+  if(_argument MATCHES "^<(Z:)?(.*)$")
+    set(_input INPUT_FILE "${CMAKE_MATCH_2}")
+    list(REMOVE_ITEM _command "${_argument}")
+  endif()
+endforeach()
+execute_process(COMMAND ${_command} ${_input} RESULT_VARIABLE _code OUTPUT_VARIABLE _out
                 ERROR_VARIABLE _err)
 if(NOT "${_code}" STREQUAL "${EXIT_CODE}")
   message(FATAL_ERROR "exit code ${_code}, expected ${EXIT_CODE}; stderr: ${_err}")
@@ -10,6 +18,10 @@ endif()
 if(EXPECTED MATCHES "^~(.*)")
   if(NOT _err MATCHES "${CMAKE_MATCH_1}")
     message(FATAL_ERROR "stderr does not match ${CMAKE_MATCH_1}:\n${_err}")
+  endif()
+elseif(EXPECTED MATCHES "^@(.*)")
+  if(NOT _out MATCHES "${CMAKE_MATCH_1}")
+    message(FATAL_ERROR "stdout does not match ${CMAKE_MATCH_1}:\n${_out}")
   endif()
 elseif(EXPECTED)
   file(READ "${EXPECTED}" _want HEX)

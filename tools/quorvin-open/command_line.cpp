@@ -2,32 +2,44 @@
 
 #include <cstdlib>
 
+#ifndef QUORVIN_READER_VERSION
+#error "the build names the reader's version"
+#endif
+
+const char kReaderVersionLine[] = "quorvin-open " QUORVIN_READER_VERSION "\n";
+
 const char kReaderUsage[] =
-    "usage: quorvin-open --key PRIVATE.pem [--device-info | --check] FILE\n"
-    "       quorvin-open --key PRIVATE.pem --compare [--json] OLD NEW\n"
-    "       quorvin-open --key PRIVATE.pem --json [--check] [--jobs N] FILE...\n"
+    "usage: quorvin-open --key PRIVATE.pem... [--device-info | --check] FILE\n"
+    "       quorvin-open --key PRIVATE.pem... --compare [--json] OLD NEW\n"
+    "       quorvin-open --key PRIVATE.pem... --json [--check] [--jobs N]\n"
+    "                    [--files-from LIST] [FILE | FOLDER]...\n"
     "       quorvin-open --help   (also -h, -?, /h, /?)\n"
+    "       quorvin-open --version\n"
     "\n"
     "Opens the activation information FILE (Base64 of raw RSA-1024 blocks; line endings at\n"
-    "its end are ignored) with the PEM private key and prints the sealed JSON document\n"
-    "exactly as sealed, or with --device-info the text of its \"deviceInfo\" member.\n"
+    "its end are ignored; \"-\" is standard input) with the PEM private key and prints the\n"
+    "sealed JSON document exactly as sealed (control bytes shown as \\xHH on a terminal),\n"
+    "or with --device-info the text of its \"deviceInfo\" member. --key may be given\n"
+    "several times: each file opens with the key that opens it.\n"
     "The document printed, each noted address (locally administered, virtual machine,\n"
     "multicast) is one more line on stderr.\n"
     "--check prints nothing and verifies that the document is one this program writes\n"
-    "(members, fixed values, addresses, fingerprints, exact layout); each finding is a\n"
-    "line on stderr.\n"
+    "(members, fixed values, addresses, fingerprints, text sizes, exact layout); each\n"
+    "finding is a line on stderr.\n"
     "--compare prints a verdict line (same machine, facts changed, first address changed,\n"
     "device address changed, other machine), then one line per member of two files:\n"
     "NAME same|changed OLD NEW; with --json one object holding both.\n"
-    "--json prints one JSON object per FILE and line, in the order given, opening them on\n"
+    "--json prints one JSON object per file and line, in the order given, opening them on\n"
     "every core (or N threads, 1 to 256); with --check each opened document is checked too.\n"
+    "A FOLDER gives its regular files, sorted by name (not its folders, not hidden files);\n"
+    "LIST has one path a line (\"-\" is standard input), taken after the FILEs.\n"
     "\n"
     "exit codes: 0 opened, 2 file unreadable, 3 empty file, 4 not Base64,\n"
     "            5 not whole 128-byte blocks, 6 key unreadable, 7 key not RSA-1024,\n"
     "            8 wrong key (not a JSON object), 9 no \"deviceInfo\" string,\n"
     "            10 output not written, 11 check failed, 12 other machine (--compare),\n"
     "            13 file over 16,384 bytes, 14 not every file opened (--json),\n"
-    "            16 first address changed (--compare),\n"
+    "            15 damaged after sealing, 16 first address changed (--compare),\n"
     "            17 device address changed (--compare), 64 wrong command line\n";
 
 namespace {
@@ -67,27 +79,39 @@ struct SeenOptions {
 }  // namespace
 
 ReaderCommand ParseReaderCommandLine(const std::vector<std::string>& arguments) {
+  bool version = false;
   for (const std::string& argument : arguments) {
     if (IsHelp(argument)) {
       ReaderCommand help;
       help.action = ReaderAction::kHelp;
       return help;
     }
+    version |= argument == "--version";
+  }
+  if (version) {
+    ReaderCommand command;
+    command.action = ReaderAction::kVersion;
+    return command;
   }
   ReaderCommand command;
-  bool haveKey = false;
   bool haveJobs = false;
+  bool haveFilesFrom = false;
   bool check = false;
   SeenOptions modes;  // --device-info, --compare, --json; --check apart, as --json takes it
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--key" || argument == "--jobs") {
+    if (argument == "--key" || argument == "--jobs" || argument == "--files-from") {
       if (i + 1 == arguments.size()) return Wrong(Quoted(argument) + " needs a value after it");
       const std::string& value = arguments[++i];
       if (argument == "--key") {
-        if (haveKey) return Wrong("\"--key\" is given twice");
-        command.keyPath = value;
-        haveKey = true;
+        command.keyPaths.push_back(value);
+        continue;
+      }
+      if (argument == "--files-from") {
+        if (haveFilesFrom) return Wrong("\"--files-from\" is given twice");
+        if (value.empty()) return Wrong("\"--files-from\" needs a file's name, or \"-\"");
+        command.filesFrom = value;
+        haveFilesFrom = true;
         continue;
       }
       char* end = nullptr;
@@ -103,7 +127,7 @@ ReaderCommand ParseReaderCommandLine(const std::vector<std::string>& arguments) 
       check = true;
     } else if (argument == "--device-info" || argument == "--compare" || argument == "--json") {
       modes.Add(argument);
-    } else if (!argument.empty() && argument[0] == '-') {
+    } else if (argument.size() > 1 && argument[0] == '-') {
       return Wrong("unknown option " + Quoted(argument));
     } else {
       command.files.push_back(argument);
@@ -134,10 +158,22 @@ ReaderCommand ParseReaderCommandLine(const std::vector<std::string>& arguments) 
     command.action = ReaderAction::kCompare;
   }
   if (haveJobs && command.json) return Wrong("\"--jobs\" cannot go with \"--compare\"");
+  if (haveFilesFrom && command.json) {
+    return Wrong("\"--files-from\" cannot go with \"--compare\"");
+  }
   if (haveJobs && command.action != ReaderAction::kJson) {
     return Wrong("\"--jobs\" goes only with \"--json\"");
   }
-  if (!haveKey) return Wrong("\"--key PRIVATE.pem\" is missing");
+  if (haveFilesFrom && command.action != ReaderAction::kJson) {
+    return Wrong("\"--files-from\" goes only with \"--json\"");
+  }
+  if (command.keyPaths.empty()) return Wrong("\"--key PRIVATE.pem\" is missing");
+  // Standard input holds one thing.
+  int fromStandardInput = command.filesFrom == "-" ? 1 : 0;
+  for (const std::string& file : command.files) fromStandardInput += file == "-" ? 1 : 0;
+  if (fromStandardInput > 1) {
+    return Wrong("standard input (\"-\") can be read only once: as one FILE or as LIST");
+  }
 
   if (command.action == ReaderAction::kCompare) {
     if (command.files.size() < 2) return Wrong("\"--compare\" needs two files, OLD and NEW");
@@ -145,7 +181,7 @@ ReaderCommand ParseReaderCommandLine(const std::vector<std::string>& arguments) 
       return Wrong("\"--compare\" takes two files; " + Quoted(command.files[2]) +
                    " is a third one");
     }
-  } else if (command.files.empty()) {
+  } else if (command.files.empty() && !haveFilesFrom) {
     return Wrong("no FILE is given");
   } else if (command.action != ReaderAction::kJson && command.files.size() > 1) {
     return Wrong("one FILE at most without \"--json\"; " + Quoted(command.files[1]) +

@@ -7,6 +7,12 @@
 #include "activation/document.h"
 #include "activation/fingerprint.h"
 #include "activation/json_text.h"
+#include "activation/sealing.h"
+#include "device/cpu_model.h"
+#include "device/disk_text.h"
+#include "device/memory_text.h"
+#include "device/os_version.h"
+#include "tools/quorvin-open/json_line.h"
 #include "device/mac_address.h"
 
 namespace {
@@ -39,7 +45,7 @@ MemberTexts CheckMembers(const Json::Value& object,
     bool known = false;
     for (const char* name : names) known |= key == name;
     if (!known) {
-      findings->push_back(QuoteJsonText(key) + ": not a member of " + where);
+      findings->push_back(QuoteJsonLineText(key) + ": not a member of " + where);
       members.complete = false;
     }
   }
@@ -50,7 +56,22 @@ MemberTexts CheckMembers(const Json::Value& object,
 void CheckAddress(const char* name, const std::string& text, std::vector<std::string>* findings) {
   if (text.find('\0') != std::string::npos || !IsValidMacAddress(text.c_str())) {
     findings->push_back(std::string(name) +
-                        ": not a valid adapter address: " + QuoteJsonText(text));
+                        ": not a valid adapter address: " + QuoteJsonLineText(text));
+  } else if (text.find_first_of("abcdef") != std::string::npos) {
+    findings->push_back(std::string(name) +
+                        ": in lower case, not as this program writes it: " +
+                        QuoteJsonLineText(text));
+  }
+}
+
+// The device readers fill buffers of fixed size, their terminator included.
+void CheckTextFits(const MemberTexts& inner, InnerMember member, std::size_t bufferSize,
+                   std::vector<std::string>* findings) {
+  if (inner.present[member] && inner.text[member].size() >= bufferSize) {
+    findings->push_back(std::string(kInnerMemberNames[member]) + ": " +
+                        std::to_string(inner.text[member].size()) + " bytes, more than the " +
+                        std::to_string(bufferSize - 1) + " its " + std::to_string(bufferSize) +
+                        "-byte buffer holds");
   }
 }
 
@@ -59,7 +80,8 @@ void CheckFixedValue(const MemberTexts& outer, OuterMember member, const char* v
                      std::vector<std::string>* findings) {
   if (outer.present[member] && outer.text[member] != value) {
     findings->push_back(std::string(kOuterMemberNames[member]) + ": " +
-                        QuoteJsonText(outer.text[member]) + ", not " + QuoteJsonText(value));
+                        QuoteJsonLineText(outer.text[member]) + ", not " +
+                        QuoteJsonLineText(value));
   }
 }
 
@@ -89,6 +111,10 @@ bool CheckActivationDocument(const OpenedDocument& opened, std::vector<std::stri
       findings->push_back("deviceInfo: not the text of a JSON object");
     }
   }
+  CheckTextFits(inner, kInnerOsVersion, kOsVersionTextSize, findings);
+  CheckTextFits(inner, kInnerCpuModel, kCpuModelTextSize, findings);
+  CheckTextFits(inner, kInnerMemoryInfo, kMemoryTextSize, findings);
+  CheckTextFits(inner, kInnerDiskInfo, kDiskTextSize, findings);
   // Each address, and the fingerprint of it.
   const std::pair<InnerMember, OuterMember> addresses[] = {
       {kInnerMacAddress, kOuterDeviceFingerPrint},
@@ -123,6 +149,12 @@ bool CheckActivationDocument(const OpenedDocument& opened, std::vector<std::stri
                               ? "deviceInfo: not printed as this program prints it"
                               : "document: not printed as this program prints it");
     }
+  }
+  // Sealing refuses any document longer than its 58 blocks.
+  const std::size_t blocks = (opened.document.size() + kSealBlockSize - 1) / kSealBlockSize;
+  if (blocks > kMaxSealedBlocks) {
+    findings->push_back("document: " + std::to_string(blocks) + " blocks sealed, more than the " +
+                        std::to_string(kMaxSealedBlocks) + " this program seals");
   }
   return findings->size() == before;
 }

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "activation/document.h"
-#include "activation/json_text.h"
 #include "tools/quorvin-open/json_line.h"
 
 namespace {
@@ -49,11 +48,14 @@ bool IsSame(const Json::Value* oldValue, const Json::Value* newValue) {
   return *oldValue == *newValue;
 }
 
+// Quoted as the values are, so that no byte from 0x7F up and no control byte reaches the
+// terminal raw.
 std::string ShowName(const std::string& name) {
   for (const char c : name) {
-    if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == 0x7F) return QuoteJsonText(name);
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte <= ' ' || byte == '"' || byte >= 0x7F) return QuoteJsonLineText(name);
   }
-  return name.empty() ? QuoteJsonText(name) : name;
+  return name.empty() ? QuoteJsonLineText(name) : name;
 }
 
 std::string Show(const Json::Value* value) {
@@ -181,13 +183,13 @@ std::string FormatComparison(const MemberComparison& member) {
 std::string FormatComparisonJson(const ComparisonVerdict& verdict,
                                  const std::vector<MemberComparison>& members) {
   // Printed by hand in this order; a Json::Value object would sort the names.
-  std::string line = "{\"verdict\":" + QuoteJsonText(VerdictWords(verdict.verdict)) +
+  std::string line = "{\"verdict\":" + QuoteJsonLineText(VerdictWords(verdict.verdict)) +
                      ",\"addressesAlone\":" + (verdict.addressesAlone ? "true" : "false") +
                      ",\"members\":[";
   for (std::size_t i = 0; i < members.size(); ++i) {
     const MemberComparison& member = members[i];
     if (i != 0) line += ',';
-    line += "{\"name\":" + QuoteJsonText(member.name) +
+    line += "{\"name\":" + QuoteJsonLineText(member.name) +
             ",\"inner\":" + (member.inner ? "true" : "false") +
             ",\"same\":" + (member.same ? "true" : "false") +
             ",\"old\":" + PrintJsonLine(member.oldJson) +

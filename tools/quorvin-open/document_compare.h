@@ -54,7 +54,9 @@ OpenStatus StatusOfVerdict(CompareVerdict verdict);
 std::string FormatVerdictLine(const ComparisonVerdict& verdict);
 
 // "NAME same OLD NEW" or "NAME changed OLD NEW", without a line ending; a name that holds
-// blanks, control bytes or quotes is quoted so that the line splits where it should.
+// blanks, control bytes, quotes or bytes from 0x7F up is quoted so that the line splits
+// where it should. Names and values are quoted as --json quotes them: the line is
+// printable ASCII, whatever the documents hold.
 std::string FormatComparison(const MemberComparison& member);
 
 // --compare --json: {"verdict":WORDS,"addressesAlone":BOOL,"members":[{"name":NAME,

@@ -6,13 +6,15 @@
 
 namespace {
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 void Print(const Json::Value& value, std::string* text) {
   switch (value.type()) {
     case Json::stringValue: {
       const char* begin = nullptr;
       const char* end = nullptr;
       value.getString(&begin, &end);
-      *text += QuoteJsonText(std::string(begin, end));
+      *text += QuoteJsonLineText(std::string(begin, end));
       break;
     }
     case Json::objectValue: {
@@ -20,7 +22,7 @@ void Print(const Json::Value& value, std::string* text) {
       const char* separator = "";
       for (const std::string& key : value.getMemberNames()) {
         *text += separator;
-        *text += QuoteJsonText(key);
+        *text += QuoteJsonLineText(key);
         *text += ':';
         Print(value[key], text);
         separator = ",";
@@ -56,6 +58,24 @@ void Print(const Json::Value& value, std::string* text) {
 }
 
 }  // namespace
+
+std::string QuoteJsonLineText(const std::string& text) {
+  // The document's quoting first: its escapes for quotes, backslashes and control bytes.
+  const std::string quoted = QuoteJsonText(text);
+  std::string line;
+  line.reserve(quoted.size());
+  for (const char c : quoted) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x7F) {
+      line += c;
+    } else {
+      line += "\\u00";
+      line += kHexDigits[byte >> 4];
+      line += kHexDigits[byte & 0x0F];
+    }
+  }
+  return line;
+}
 
 std::string PrintJsonLine(const Json::Value& value) {
   std::string text;

@@ -9,6 +9,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "tools/quorvin-open/command_line.h"
@@ -17,6 +19,7 @@
 #include "tools/quorvin-open/identity_notes.h"
 #include "tools/quorvin-open/many_files.h"
 #include "tools/quorvin-open/opener.h"
+#include "tools/quorvin-open/terminal_text.h"
 
 namespace {
 
@@ -25,8 +28,10 @@ int Fail(OpenStatus status) {
   return static_cast<int>(status);
 }
 
-int FailFor(const char* path, OpenStatus status) {
-  std::fprintf(stderr, "quorvin-open: %s: %s\n", path, DescribeOpenStatus(status));
+// Paths come from upload folders and lists too: they reach the terminal escaped.
+int FailFor(const std::string& path, OpenStatus status, const std::string& cause) {
+  std::fprintf(stderr, "quorvin-open: %s: %s\n", EscapeForTerminal(path, false).c_str(),
+               EscapeForTerminal(DescribeOpenFault(status, cause), false).c_str());
   return static_cast<int>(status);
 }
 
@@ -36,37 +41,97 @@ bool WriteText(const std::string& text) {
 
 bool FinishOutput() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
 
-OpenStatus LoadKey(const std::string& keyPath, std::unique_ptr<CPrivateKey>* key) {
-  std::string pem;
-  if (!ReadWholeFile(keyPath, &pem)) return OpenStatus::kKeyUnreadable;
-  return LoadPrivateKey(pem, key);
+bool StdoutIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stdout)) != 0;
+#else
+  return isatty(fileno(stdout)) != 0;
+#endif
 }
 
-// After the document, so that stdout holds its bytes alone.
-void WriteIdentityNotes(const OpenedDocument& opened) {
+// Every --key, loaded, with one opener each for a command that opens on one thread.
+struct LoadedKeys {
+  std::vector<std::unique_ptr<CPrivateKey>> owned;
+  std::vector<const CPrivateKey*> keys;
+  std::vector<std::unique_ptr<CBlockOpener>> ownedOpeners;
+  std::vector<CBlockOpener*> openers;
+};
+
+// 0, or the exit code after the line that names the key that cannot be used and why.
+int LoadKeys(const std::vector<std::string>& paths, bool withOpeners, LoadedKeys* loaded) {
+  for (const std::string& path : paths) {
+    std::string pem;
+    std::string cause;
+    if (!ReadWholeFile(path, &pem, &cause)) return FailFor(path, OpenStatus::kKeyUnreadable, cause);
+    std::unique_ptr<CPrivateKey> key;
+    const OpenStatus status = LoadPrivateKey(pem, &key, &cause);
+    if (status != OpenStatus::kOpened) return FailFor(path, status, cause);
+    if (withOpeners) {
+      loaded->ownedOpeners.push_back(key->NewBlockOpener());
+      if (loaded->ownedOpeners.back() == nullptr) {
+        return FailFor(path, OpenStatus::kKeyUnreadable, "no opener could be set up for it");
+      }
+      loaded->openers.push_back(loaded->ownedOpeners.back().get());
+    }
+    loaded->keys.push_back(key.get());
+    loaded->owned.push_back(std::move(key));
+  }
+  return 0;
+}
+
+// Reads and opens path with every key; 0 or the exit code after the line naming the file.
+int OpenFile(const std::string& path, const LoadedKeys& keys, OpenedDocument* opened) {
+  std::string text;
+  OpenStatus status = ReadSealedFile(path, &text, &opened->fault);
+  if (status == OpenStatus::kOpened) status = OpenSealedText(text, keys.openers, opened);
+  return status == OpenStatus::kOpened ? 0 : FailFor(path, status, opened->fault);
+}
+
+// After the document, so that stdout holds its bytes alone; each line names the file as
+// the error lines do.
+void WriteIdentityNotes(const std::string& path, const OpenedDocument& opened) {
   for (const std::string& line : IdentityNoteLines(opened)) {
-    std::fprintf(stderr, "quorvin-open: %s\n", line.c_str());
+    std::fprintf(stderr, "quorvin-open: %s: %s\n", EscapeForTerminal(path, false).c_str(),
+                 EscapeForTerminal(line, false).c_str());
   }
 }
 
 int RunJson(const ReaderCommand& options) {
-  std::unique_ptr<CPrivateKey> key;
-  const OpenStatus loaded = LoadKey(options.keyPath, &key);
-  if (loaded != OpenStatus::kOpened) return Fail(loaded);
+  LoadedKeys keys;
+  if (const int failed = LoadKeys(options.keyPaths, false, &keys)) return failed;
+  std::FILE* list = nullptr;
+  if (!options.filesFrom.empty()) {
+    list = options.filesFrom == "-" ? stdin : std::fopen(options.filesFrom.c_str(), "rb");
+    if (list == nullptr) {
+      std::string cause;
+      std::string ignored;
+      ReadWholeFile(options.filesFrom, &ignored, &cause);
+      return FailFor(options.filesFrom, OpenStatus::kFileUnreadable,
+                     "the list of files cannot be read: " + cause);
+    }
+  }
   const unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
-  const OpenStatus status =
-      OpenManyFiles(options.files, *key, options.check, jobs,
-                    [](const std::string& line) { return WriteText(line) && WriteText("\n"); });
-  if (status != OpenStatus::kOpened && status != OpenStatus::kSomeNotOpened) return Fail(status);
+  CInputFiles inputs(options.files, list);
+  std::string fault;
+  const OpenStatus status = OpenManyFiles(
+      inputs, keys.keys, options.check, jobs,
+      [](const std::string& line) { return WriteText(line) && WriteText("\n"); }, &fault);
+  if (list != nullptr && list != stdin) std::fclose(list);
+  if (status != OpenStatus::kOpened && status != OpenStatus::kSomeNotOpened) {
+    std::fprintf(stderr, "quorvin-open: %s\n",
+                 EscapeForTerminal(DescribeOpenFault(status, fault), false).c_str());
+    return static_cast<int>(status);
+  }
   if (!FinishOutput()) return Fail(OpenStatus::kOutputFailed);
   return static_cast<int>(status);
 }
 
 int RunCompare(const ReaderCommand& options) {
+  LoadedKeys keys;
+  if (const int failed = LoadKeys(options.keyPaths, true, &keys)) return failed;
   OpenedDocument documents[2];
   for (int i = 0; i < 2; ++i) {
-    const OpenStatus status = OpenSealedFile(options.files[i], options.keyPath, &documents[i]);
-    if (status != OpenStatus::kOpened) return FailFor(options.files[i].c_str(), status);
+    if (const int failed = OpenFile(options.files[i], keys, &documents[i])) return failed;
   }
   std::vector<MemberComparison> members;
   const ComparisonVerdict verdict = CompareDocuments(documents[0], documents[1], &members);
@@ -83,45 +148,53 @@ int RunCompare(const ReaderCommand& options) {
 }
 
 int RunSingle(const ReaderCommand& options) {
+  LoadedKeys keys;
+  if (const int failed = LoadKeys(options.keyPaths, true, &keys)) return failed;
   OpenedDocument opened;
-  const OpenStatus status = OpenSealedFile(options.files[0], options.keyPath, &opened);
-  if (status != OpenStatus::kOpened) return Fail(status);
+  if (const int failed = OpenFile(options.files[0], keys, &opened)) return failed;
   if (options.action == ReaderAction::kCheck) {
     std::vector<std::string> findings;
     if (CheckActivationDocument(opened, &findings)) return 0;
     for (const std::string& finding : findings) {
-      std::fprintf(stderr, "quorvin-open: %s\n", finding.c_str());
+      std::fprintf(stderr, "quorvin-open: %s\n", EscapeForTerminal(finding, false).c_str());
     }
     return static_cast<int>(OpenStatus::kCheckFailed);
   }
   const bool deviceInfo = options.action == ReaderAction::kDeviceInfo;
   if (deviceInfo && !opened.hasDeviceInfo) return Fail(OpenStatus::kNoDeviceInfo);
   const std::string& text = deviceInfo ? opened.deviceInfo : opened.document;
-  if (!WriteText(text) || !FinishOutput()) return Fail(OpenStatus::kOutputFailed);
-  if (!deviceInfo) WriteIdentityNotes(opened);
+  // Scripts get the bytes as sealed; a person's terminal gets no control byte from a file.
+  const bool written = StdoutIsTerminal() ? WriteText(EscapeForTerminal(text, true))
+                                          : WriteText(text);
+  if (!written || !FinishOutput()) return Fail(OpenStatus::kOutputFailed);
+  if (!deviceInfo) WriteIdentityNotes(options.files[0], opened);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The bytes as sealed, and the same lines as on Linux: no line-ending translation.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
   const ReaderCommand command =
       ParseReaderCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {
     case ReaderAction::kHelp:
       std::fputs(kReaderUsage, stdout);
       return FinishOutput() ? 0 : Fail(OpenStatus::kOutputFailed);
+    case ReaderAction::kVersion:
+      std::fputs(kReaderVersionLine, stdout);
+      return FinishOutput() ? 0 : Fail(OpenStatus::kOutputFailed);
     case ReaderAction::kWrong:
-      std::fprintf(stderr, "quorvin-open: %s\n", command.fault.c_str());
+      std::fprintf(stderr, "quorvin-open: %s\n", EscapeForTerminal(command.fault, false).c_str());
       std::fputs(kReaderUsage, stderr);
       return static_cast<int>(OpenStatus::kWrongCommandLine);
     default:
       break;
   }
-#ifdef _WIN32
-  // The bytes as sealed: no line-ending translation.
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
   if (command.action == ReaderAction::kJson) return RunJson(command);
   if (command.action == ReaderAction::kCompare) return RunCompare(command);
   return RunSingle(command);

@@ -1,77 +1,205 @@
 #include "tools/quorvin-open/many_files.h"
 
-#include <atomic>
+#include <algorithm>
 #include <condition_variable>
+#include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "activation/document.h"
-#include "activation/json_text.h"
 #include "tools/quorvin-open/document_check.h"
 #include "tools/quorvin-open/identity_notes.h"
 #include "tools/quorvin-open/json_line.h"
-#include "tools/quorvin-open/same_device.h"
 
 namespace {
 
-struct FileResult {
-  std::string line;
-  bool passed = false;
-  bool done = false;
-};
+// Files opened ahead of the one being written, per thread: enough that no thread waits
+// for a slow file before it, few enough that memory does not grow with the run.
+constexpr std::size_t kWindowPerThread = 8;
 
-// The results the workers fill and the writer takes, in the order of the paths.
-class CResultQueue {
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return path != "-" && std::filesystem::is_directory(path, error);
+}
+
+// The regular files in folder that are not hidden, sorted by name; false when it cannot be
+// listed, with the cause.
+bool ListFolder(const std::string& folder, std::vector<std::string>* paths, std::string* cause) {
+  std::error_code error;
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    std::error_code ignored;
+    if (name.empty() || name[0] == '.' || !it->is_regular_file(ignored)) continue;
+    names.push_back(name);
+  }
+  if (error) {
+    *cause = error == std::errc::permission_denied ? "a folder that cannot be listed "
+                                                     "(permission denied)"
+                                                   : "a folder that cannot be listed: " +
+                                                         error.message();
+    return false;
+  }
+  // std::string compares as unsigned bytes: the order the rest of the format uses.
+  std::sort(names.begin(), names.end());
+  const bool separated = folder.back() == '/' || folder.back() == '\\';
+  paths->clear();
+  for (const std::string& name : names) paths->push_back(folder + (separated ? "" : "/") + name);
+  return true;
+}
+
+// One line of list without its line ending; false at the end of the list.
+bool ReadListLine(std::FILE* list, std::string* line) {
+  line->clear();
+  int c;
+  while ((c = std::fgetc(list)) != EOF && c != '\n') line->push_back(static_cast<char>(c));
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return c != EOF || !line->empty();
+}
+
+// The results the workers fill and the writer takes, in order, from a window of at most
+// `size` files: a worker takes a new file only while the window has room.
+class CResultWindow {
  public:
-  explicit CResultQueue(std::size_t count) : m_results(count) {}
+  CResultWindow(CInputFiles& inputs, std::size_t size) : m_inputs(inputs), m_size(size) {}
 
-  void Put(std::size_t index, std::string line, bool passed) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_results[index].line = std::move(line);
-    m_results[index].passed = passed;
-    m_results[index].done = true;
-    m_ready.notify_all();
+  // The next input and its index; false when there is none left or the run stops.
+  bool Claim(std::size_t* index, InputFile* input) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_stop || m_inputsDone || m_next < m_first + m_size; });
+    if (m_stop || m_inputsDone) return false;
+    if (!m_inputs.Next(input)) {
+      m_inputsDone = true;
+      m_changed.notify_all();
+      return false;
+    }
+    *index = m_next++;
+    m_slots.emplace_back();
+    return true;
   }
 
-  // Waits for the result at index and hands it over; the queue keeps nothing of it.
-  FileResult Take(std::size_t index) {
+  void Put(std::size_t index, FileResult result) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Slot& slot = m_slots[index - m_first];
+    slot.result = std::move(result);
+    slot.done = true;
+    m_changed.notify_all();
+  }
+
+  // Waits for the next file's result in order and hands it over; false when all are
+  // written.
+  bool Take(FileResult* result) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_ready.wait(lock, [&] { return m_results[index].done; });
-    return std::move(m_results[index]);
+    m_changed.wait(lock, [&] {
+      return (!m_slots.empty() && m_slots.front().done) || (m_inputsDone && m_slots.empty());
+    });
+    if (m_slots.empty()) return false;
+    *result = std::move(m_slots.front().result);
+    m_slots.pop_front();
+    ++m_first;
+    m_changed.notify_all();
+    return true;
+  }
+
+  // No file is started any more; those under way finish unread.
+  void Stop() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stop = true;
+    m_changed.notify_all();
   }
 
  private:
+  struct Slot {
+    FileResult result;
+    bool done = false;
+  };
+  CInputFiles& m_inputs;
+  const std::size_t m_size;
   std::mutex m_mutex;
-  std::condition_variable m_ready;
-  std::vector<FileResult> m_results;
+  std::condition_variable m_changed;
+  std::deque<Slot> m_slots;  // the files from index m_first on
+  std::size_t m_first = 0;
+  std::size_t m_next = 0;
+  bool m_inputsDone = false;
+  bool m_stop = false;
 };
 
-void OpenOne(const std::string& path, CBlockOpener& opener, bool check, CResultQueue* queue,
-             std::size_t index, const std::vector<std::string>& sameDeviceAs) {
+FileResult OpenOne(const InputFile& input, const std::vector<CBlockOpener*>& openers,
+                   const std::vector<const CPrivateKey*>& keys, bool check) {
   std::string text;
-  OpenStatus status = ReadSealedFile(path, &text);
   OpenedDocument opened;
-  if (status == OpenStatus::kOpened) status = OpenSealedText(text, opener, &opened);
+  OpenStatus status = input.status;
+  if (status == OpenStatus::kOpened) status = ReadSealedFile(input.path, &text, &opened.fault);
+  if (status == OpenStatus::kOpened) status = OpenSealedText(text, openers, &opened);
   std::vector<std::string> findings;
   const bool opens = status == OpenStatus::kOpened;
   const bool checked = opens && check;
   if (checked && !CheckActivationDocument(opened, &findings)) status = OpenStatus::kCheckFailed;
-  queue->Put(index,
-             FormatFileLine(path, status, opens ? &opened : nullptr, checked ? &findings : nullptr,
-                            &sameDeviceAs),
-             status == OpenStatus::kOpened);
+  const std::string* key =
+      opened.keyIndex < keys.size() ? &keys[opened.keyIndex]->Fingerprint() : nullptr;
+  FileResult result;
+  result.line = FormatFileLineHead(input.path, status, opens ? &opened : nullptr,
+                                   checked ? &findings : nullptr,
+                                   input.status != OpenStatus::kOpened ? input.cause : opened.fault,
+                                   key);
+  result.passed = status == OpenStatus::kOpened;
+  result.opened = opens;
+  result.fileTextLength = QuoteJsonLineText(input.path).size();
+  if (opens) result.fingerprint = DeviceFingerprintOf(opened);
+  return result;
 }
 
 }  // namespace
 
-std::string FormatFileLine(const std::string& path, OpenStatus status,
-                           const OpenedDocument* document,
-                           const std::vector<std::string>* findings,
-                           const std::vector<std::string>* sameDeviceAs) {
-  std::string line = "{\"file\":" + QuoteJsonText(path) +
+CInputFiles::CInputFiles(std::vector<std::string> files, std::FILE* list)
+    : m_files(std::move(files)), m_list(list) {}
+
+bool CInputFiles::Next(InputFile* input) {
+  *input = InputFile();
+  while (true) {
+    if (m_nextInFolder < m_folderPaths.size()) {
+      input->path = std::move(m_folderPaths[m_nextInFolder++]);
+      return true;
+    }
+    m_folderPaths.clear();
+    m_nextInFolder = 0;
+    if (m_nextFile < m_files.size()) {
+      const std::string& file = m_files[m_nextFile++];
+      if (!IsFolder(file)) {
+        input->path = file;
+        return true;
+      }
+      if (!ListFolder(file, &m_folderPaths, &input->cause)) {
+        input->path = file;
+        input->status = OpenStatus::kFileUnreadable;
+        return true;
+      }
+      continue;  // an empty folder gives nothing
+    }
+    if (m_list == nullptr) return false;
+    std::string line;
+    while (ReadListLine(m_list, &line)) {
+      if (line.empty()) continue;
+      input->path = std::move(line);
+      return true;
+    }
+    m_list = nullptr;
+    return false;
+  }
+}
+
+std::string FormatFileLineHead(const std::string& path, OpenStatus status,
+                               const OpenedDocument* document,
+                               const std::vector<std::string>* findings,
+                               const std::string& cause, const std::string* key) {
+  std::string line = "{\"file\":" + QuoteJsonLineText(path) +
                      ",\"status\":" + std::to_string(static_cast<int>(status)) + ",\"error\":";
-  line += status == OpenStatus::kOpened ? "null" : QuoteJsonText(DescribeOpenStatus(status));
+  line += status == OpenStatus::kOpened ? "null"
+                                        : QuoteJsonLineText(DescribeOpenFault(status, cause));
   line += ",\"findings\":";
   if (findings == nullptr) {
     line += "null";
@@ -79,7 +207,7 @@ std::string FormatFileLine(const std::string& path, OpenStatus status,
     line += '[';
     for (std::size_t i = 0; i < findings->size(); ++i) {
       if (i != 0) line += ',';
-      line += QuoteJsonText((*findings)[i]);
+      line += QuoteJsonLineText((*findings)[i]);
     }
     line += ']';
   }
@@ -91,58 +219,83 @@ std::string FormatFileLine(const std::string& path, OpenStatus status,
     shown[kOuterMemberNames[kOuterDeviceInfo]] = document->deviceInfoObject;
     line += PrintJsonLine(shown);
   }
+  line += ",\"key\":";
+  line += key == nullptr ? "null" : QuoteJsonLineText(*key);
   line += ",\"identity\":";
   line += document == nullptr ? "null" : PrintJsonLine(IdentityOf(*document));
-  line += ",\"sameDeviceAs\":";
-  if (document == nullptr) {
-    line += "null";
-  } else {
-    Json::Value others(Json::arrayValue);
-    if (sameDeviceAs != nullptr) {
-      for (const std::string& other : *sameDeviceAs) others.append(other);
-    }
-    line += PrintJsonLine(others);
-  }
-  line += '}';
   return line;
 }
 
-OpenStatus OpenManyFiles(const std::vector<std::string>& paths, const CPrivateKey& key, bool check,
-                         unsigned jobs, const std::function<bool(const std::string&)>& writeLine) {
+std::string FormatFileLine(const std::string& path, OpenStatus status,
+                           const OpenedDocument* document,
+                           const std::vector<std::string>* findings, const std::string& cause,
+                           const std::string* key, const std::vector<std::string>* sameDeviceAs) {
+  std::string line = FormatFileLineHead(path, status, document, findings, cause, key);
+  std::vector<std::string> quoted;
+  if (sameDeviceAs != nullptr) {
+    for (const std::string& other : *sameDeviceAs) quoted.push_back(QuoteJsonLineText(other));
+  }
+  FinishFileLine(document != nullptr, quoted, &line);
+  return line;
+}
+
+OpenStatus OpenInOrder(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys,
+                       bool check, unsigned jobs,
+                       const std::function<bool(const FileResult&)>& takeResult) {
   if (jobs == 0) jobs = 1;
-  if (jobs > paths.size()) jobs = static_cast<unsigned>(paths.size() > 0 ? paths.size() : 1);
-  std::vector<std::unique_ptr<CBlockOpener>> openers;
+  // Each thread its own opener of every key.
+  std::vector<std::vector<std::unique_ptr<CBlockOpener>>> owned(jobs);
+  std::vector<std::vector<CBlockOpener*>> openers(jobs);
   for (unsigned i = 0; i < jobs; ++i) {
-    openers.push_back(key.NewBlockOpener());
-    if (openers.back() == nullptr) return OpenStatus::kKeyUnreadable;
+    for (const CPrivateKey* key : keys) {
+      owned[i].push_back(key->NewBlockOpener());
+      if (owned[i].back() == nullptr) return OpenStatus::kKeyUnreadable;
+      openers[i].push_back(owned[i].back().get());
+    }
   }
 
-  // A file's line names the later files of its machine too: their fingerprints come first.
-  const CSameDeviceIndex sameDevice =
-      paths.size() > 1 ? ReadSameDeviceIndex(paths, openers) : CSameDeviceIndex();
-  CResultQueue queue(paths.size());
-  std::atomic<std::size_t> next{0};
+  CResultWindow window(inputs, kWindowPerThread * jobs);
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < jobs; ++i) {
-    workers.emplace_back([&, opener = openers[i].get()] {
-      for (std::size_t index; (index = next++) < paths.size();) {
-        std::vector<std::string> others;
-        for (const std::size_t other : sameDevice.Others(index)) others.push_back(paths[other]);
-        OpenOne(paths[index], *opener, check, &queue, index, others);
-      }
+    workers.emplace_back([&, mine = &openers[i]] {
+      std::size_t index;
+      InputFile input;
+      while (window.Claim(&index, &input)) window.Put(index, OpenOne(input, *mine, keys, check));
     });
   }
 
   bool allPassed = true;
-  bool written = true;
-  for (std::size_t index = 0; index < paths.size() && written; ++index) {
-    const FileResult result = queue.Take(index);
+  bool taken = true;
+  FileResult result;
+  while (taken && window.Take(&result)) {
     allPassed &= result.passed;
-    written = writeLine(result.line);
+    taken = takeResult(result);
   }
-  // After a failed write no file is started any more; those under way finish unread.
-  next = paths.size();
+  window.Stop();
   for (std::thread& worker : workers) worker.join();
-  if (!written) return OpenStatus::kOutputFailed;
+  if (!taken) return OpenStatus::kOutputFailed;
   return allPassed ? OpenStatus::kOpened : OpenStatus::kSomeNotOpened;
+}
+
+OpenStatus OpenManyFiles(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys,
+                         bool check, unsigned jobs,
+                         const std::function<bool(const std::string&)>& writeLine,
+                         std::string* fault) {
+  std::string cause;
+  CSameDeviceLines lines;
+  OpenStatus status = OpenInOrder(inputs, keys, check, jobs, [&](const FileResult& result) {
+    return lines.Add(result.line, result.fileTextLength, result.opened, result.fingerprint,
+                     &cause);
+  });
+  if (status == OpenStatus::kOpened || status == OpenStatus::kSomeNotOpened) {
+    if (!lines.WriteOut(writeLine, &cause)) status = OpenStatus::kOutputFailed;
+  }
+  if (fault != nullptr) *fault = cause;
+  return status;
+}
+
+OpenStatus OpenManyFiles(const std::vector<std::string>& paths, const CPrivateKey& key, bool check,
+                         unsigned jobs, const std::function<bool(const std::string&)>& writeLine) {
+  CInputFiles inputs(paths, nullptr);
+  return OpenManyFiles(inputs, {&key}, check, jobs, writeLine);
 }

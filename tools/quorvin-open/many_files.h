@@ -1,31 +1,101 @@
 #pragma once
-// Opens many sealed files with one key on several threads, one JSON line per file in the
-// order given. Every line has the same seven members, null where they do not apply:
+// Opens many sealed files with one or more keys on several threads, one JSON line per file
+// in the order given. Every line has the same eight members, null where they do not apply:
 // "file", "status" (what the single-file command would exit with), "error" (its
-// description, null for 0), "findings" (with --check, once the file opened: the check's
-// lines, [] when it passed) and "document" (once the file opened: the outer members as
-// opened, except that "deviceInfo" is always there, the object its text holds or null);
-// then "identity" (the address notes, identity_notes.h) and "sameDeviceAs" (the other
-// files of the run with this one's "deviceFingerPrint"), both null when it did not open.
+// description and cause, null for 0), "findings" (with --check, once the file opened: the
+// check's lines, [] when it passed), "document" (once the file opened: the outer members
+// as opened, except that "deviceInfo" is always there, the object its text holds or null),
+// "key" (the fingerprint of the key that opened it, or its first block for a damaged
+// file), "identity" (the address notes, identity_notes.h) and "sameDeviceAs" (the other
+// files of the run with this one's "deviceFingerPrint"), these two null when it did not
+// open.
+// The files are read as the run goes and their lines written in order from a window of a
+// few per thread, so memory stays the same whatever the number of files. "sameDeviceAs"
+// needs every file read first: the lines wait in a temporary file (same_device.h), and
+// memory keeps a few tens of bytes per file.
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tools/quorvin-open/opener.h"
+#include "tools/quorvin-open/same_device.h"
+
+// One input as the run takes it.
+struct InputFile {
+  std::string path;  // as given, or a folder's path as given joined with a name in it
+  // Anything but kOpened: failed already (a folder that cannot be listed), with its cause.
+  OpenStatus status = OpenStatus::kOpened;
+  std::string cause;
+};
+
+// The inputs of a run, in order: each of files ("-" is standard input; a folder gives the
+// regular files in it, not those in its folders nor hidden ones, sorted by name byte for
+// byte), then the paths in list, one a line (a carriage return before the line feed and
+// empty lines are passed over), read as they are needed. list may be null; it stays open.
+class CInputFiles {
+ public:
+  CInputFiles(std::vector<std::string> files, std::FILE* list);
+  // The next input; false when there is none left.
+  bool Next(InputFile* input);
+
+ private:
+  std::vector<std::string> m_files;
+  std::size_t m_nextFile = 0;
+  std::vector<std::string> m_folderPaths;  // the folder being given out, sorted
+  std::size_t m_nextInFolder = 0;
+  std::FILE* m_list;
+};
+
+// What the workers hand the writer for one file, and the writer the caller.
+struct FileResult {
+  // Without a line ending. From the workers without "sameDeviceAs" and the closing brace.
+  std::string line;
+  bool passed = false;  // opened, and passed the check when there was one
+  bool opened = false;
+  std::size_t fileTextLength = 0;  // of the quoted "file" text that begins the line
+  DeviceFingerprint fingerprint;
+};
 
 // The line for one file, without a line ending. document is null when it did not open,
-// findings null when no check ran; sameDeviceAs, the other paths of the run with this
-// file's fingerprint, is printed only with a document ([] when null).
+// findings null when no check ran, key null when no key opened it (or its first block);
+// cause is what the error is added (see DescribeOpenFault); sameDeviceAs, the other paths of
+// the run with this file's fingerprint, is printed only with a document ([] when null).
 std::string FormatFileLine(const std::string& path, OpenStatus status,
                            const OpenedDocument* document,
                            const std::vector<std::string>* findings,
+                           const std::string& cause = std::string(),
+                           const std::string* key = nullptr,
                            const std::vector<std::string>* sameDeviceAs = nullptr);
 
-// Opens every path with key on jobs threads (at least one, never more than the paths) and
-// hands writeLine each file's line in the order of paths, as soon as it and those before it
-// are done; with check, each opened document is checked as --check does. Gives kOpened when
-// every file opened (and passed), kSomeNotOpened when any did not, kKeyUnreadable when no
-// block opener could be made (nothing written) and kOutputFailed when writeLine gave false.
+// The same line without "sameDeviceAs" and its closing brace (FinishFileLine adds them).
+std::string FormatFileLineHead(const std::string& path, OpenStatus status,
+                               const OpenedDocument* document,
+                               const std::vector<std::string>* findings,
+                               const std::string& cause = std::string(),
+                               const std::string* key = nullptr);
+
+// The first pass of OpenManyFiles: opens every input with keys and hands takeResult each
+// file's result, its line a head as above, in the order of inputs as soon as it and those
+// before it are done, from a window of a few files per thread. Gives what OpenManyFiles
+// does, kOutputFailed when takeResult gave false.
+OpenStatus OpenInOrder(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys,
+                       bool check, unsigned jobs,
+                       const std::function<bool(const FileResult&)>& takeResult);
+
+// Opens every input with keys (at least one; each file with the one that opens it) on jobs
+// threads (at least one) and, once every file is read, hands writeLine each file's line in
+// the order of inputs; with check, each opened document is checked as --check does. Gives kOpened when every file opened (and passed), kSomeNotOpened when
+// any did not, kKeyUnreadable when no block opener could be made (nothing written) and
+// kOutputFailed when writeLine gave false or the lines could not wait in the temporary
+// file (*fault, when given, then says why: nothing has been written when it could not be
+// made or written).
+OpenStatus OpenManyFiles(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys,
+                         bool check, unsigned jobs,
+                         const std::function<bool(const std::string&)>& writeLine,
+                         std::string* fault = nullptr);
+
+// The same for a list of paths and one key, writeLine given each line.
 OpenStatus OpenManyFiles(const std::vector<std::string>& paths, const CPrivateKey& key, bool check,
                          unsigned jobs, const std::function<bool(const std::string&)>& writeLine);

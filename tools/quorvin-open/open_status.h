@@ -2,6 +2,8 @@
 // What quorvin-open's commands end in; the values are also its exit codes, and the
 // "status" numbers of its --json lines.
 
+#include <string>
+
 enum class OpenStatus {
   kOpened = 0,
   kFileUnreadable = 2,
@@ -17,6 +19,7 @@ enum class OpenStatus {
   kDevicesDiffer = 12,  // --compare: "other machine"
   kTooLarge = 13,       // over kMaxSealedFileSize bytes, refused before decoding
   kSomeNotOpened = 14,  // --json: at least one file did not open (or pass --check)
+  kDamaged = 15,        // the first block opens with a key, a later block does not
   kFirstAddressChanged = 16,   // --compare: "first address changed"
   kDeviceAddressChanged = 17,  // --compare: "device address changed"
   // As the console front-end's: a command line that names no usable combination.
@@ -25,3 +28,7 @@ enum class OpenStatus {
 
 // A one-line description of status, without a line ending.
 const char* DescribeOpenStatus(OpenStatus status);
+
+// The description with what caused it (cause, when not empty): "DESCRIPTION: CAUSE", or for
+// kDamaged "CAUSE: DESCRIPTION", the block first.
+std::string DescribeOpenFault(OpenStatus status, const std::string& cause);

@@ -1,10 +1,20 @@
 #include "tools/quorvin-open/opener.h"
 
 #include <json/reader.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+const char kDocumentOpening[] = "{\n   \"assistantVersion\" : \"";
 
 namespace {
 
@@ -24,21 +34,56 @@ bool ExtractDocument(const std::string& plain, OpenedDocument* opened) {
   const std::size_t length = end == std::string::npos ? plain.size() : end;
   if (length + kPrivateKeyBlockSize <= plain.size()) return false;
   if (plain.find_first_not_of('\0', length) != std::string::npos) return false;
+  return TakeDocumentText(plain.substr(0, length), opened);
+}
 
-  Json::Value root;
-  if (!ParseJsonObject(plain.data(), plain.data() + length, &root)) return false;
-  opened->document.assign(plain, 0, length);
-  // Looked up through a const reference: the non-const operator[] would add the member.
-  const Json::Value& info = static_cast<const Json::Value&>(root)["deviceInfo"];
-  opened->hasDeviceInfo = info.isString();
-  if (opened->hasDeviceInfo) {
-    opened->deviceInfo = info.asString();
-    // Left null when the text holds no object.
-    const char* text = opened->deviceInfo.data();
-    ParseJsonObject(text, text + opened->deviceInfo.size(), &opened->deviceInfoObject);
+// Where the strict parser stops in text: its first "Line N, Column M" as an offset, or the
+// text's end when it names none.
+std::size_t ParseFaultOffset(const std::string& text) {
+  Json::CharReaderBuilder settings;
+  settings["failIfExtra"] = true;
+  const std::unique_ptr<Json::CharReader> reader(settings.newCharReader());
+  Json::Value ignored;
+  std::string errors;
+  reader->parse(text.data(), text.data() + text.size(), &ignored, &errors);
+  unsigned long line = 0;
+  unsigned long column = 0;
+  const std::size_t at = errors.find("Line ");
+  if (at == std::string::npos ||
+      std::sscanf(errors.c_str() + at, "Line %lu, Column %lu", &line, &column) != 2 || line == 0) {
+    return text.size();
   }
-  opened->root = std::move(root);
-  return true;
+  std::size_t offset = 0;
+  for (unsigned long n = 1; n < line && offset < text.size(); ++n) {
+    const std::size_t feed = text.find('\n', offset);
+    offset = feed == std::string::npos ? text.size() : feed + 1;
+  }
+  offset += column > 0 ? column - 1 : 0;
+  return offset < text.size() ? offset : text.size();
+}
+
+// The first block of plain (opened in full, the first block by the right key) that cannot
+// be part of a document: a zero byte before the last block, bytes after the zero fill, or
+// where the JSON stops parsing.
+std::size_t FirstBrokenBlock(const std::string& plain) {
+  const std::size_t blocks = plain.size() / kPrivateKeyBlockSize;
+  const std::size_t end = plain.find('\0');
+  std::size_t offset;
+  if (end != std::string::npos && end / kPrivateKeyBlockSize + 1 < blocks) {
+    offset = end;  // a document has no zero byte; only the last block's fill does
+  } else if (end != std::string::npos && plain.find_first_not_of('\0', end) != std::string::npos) {
+    offset = plain.find_first_not_of('\0', end);
+  } else {
+    offset = ParseFaultOffset(plain.substr(0, end == std::string::npos ? plain.size() : end));
+  }
+  const std::size_t block = offset / kPrivateKeyBlockSize;
+  return block < blocks ? block : blocks - 1;
+}
+
+OpenStatus Damaged(std::size_t block, std::size_t blocks, OpenedDocument* opened) {
+  opened->fault = "block " + std::to_string(block + 1) + " of " + std::to_string(blocks) +
+                  " does not open";
+  return OpenStatus::kDamaged;
 }
 
 // The faults a file has whatever the key: size, Base64, whole blocks.
@@ -53,16 +98,67 @@ OpenStatus DecodeSealedText(const std::string& sealedText, std::string* sealed) 
   return OpenStatus::kOpened;
 }
 
-OpenStatus OpenDecoded(const std::string& sealed, CBlockOpener& opener, OpenedDocument* opened) {
-  std::string plain(sealed.size(), '\0');
-  for (std::size_t offset = 0; offset < sealed.size(); offset += kPrivateKeyBlockSize) {
-    // A block not below this key's modulus cannot come from its public half.
-    if (!opener.OpenBlock(reinterpret_cast<const unsigned char*>(sealed.data() + offset),
-                          reinterpret_cast<unsigned char*>(&plain[offset]))) {
-      return OpenStatus::kWrongKey;
+bool OpenBlockAt(CBlockOpener& opener, const std::string& sealed, std::size_t block,
+                 std::string* plain) {
+  const std::size_t offset = block * kPrivateKeyBlockSize;
+  return opener.OpenBlock(reinterpret_cast<const unsigned char*>(sealed.data() + offset),
+                          reinterpret_cast<unsigned char*>(&(*plain)[offset]));
+}
+
+// Opens every block after the first (already in plain) with opener; false at a block not
+// below this key's modulus, which cannot come from its public half.
+bool OpenLaterBlocks(CBlockOpener& opener, const std::string& sealed, std::string* plain,
+                     std::size_t* failed) {
+  const std::size_t blocks = sealed.size() / kPrivateKeyBlockSize;
+  for (std::size_t block = 1; block < blocks; ++block) {
+    if (!OpenBlockAt(opener, sealed, block, plain)) {
+      *failed = block;
+      return false;
     }
   }
-  return ExtractDocument(plain, opened) ? OpenStatus::kOpened : OpenStatus::kWrongKey;
+  return true;
+}
+
+// The first block of plain could begin a JSON object: blanks, then "{" (or blanks alone).
+bool BeginsAsJsonObject(const std::string& plain) {
+  const std::size_t first = plain.find_first_not_of(" \t\r\n");
+  return first >= kPrivateKeyBlockSize || plain[first] == '{';
+}
+
+OpenStatus OpenDecoded(const std::string& sealed, const std::vector<CBlockOpener*>& openers,
+                       OpenedDocument* opened) {
+  const std::size_t blocks = sealed.size() / kPrivateKeyBlockSize;
+  const std::size_t openingLength = std::strlen(kDocumentOpening);
+  std::vector<std::string> firstBlocks(openers.size());
+  std::vector<bool> firstOpened(openers.size(), false);
+  for (std::size_t k = 0; k < openers.size(); ++k) {
+    std::string& plain = firstBlocks[k];
+    plain.assign(sealed.size(), '\0');
+    firstOpened[k] = OpenBlockAt(*openers[k], sealed, 0, &plain);
+    // A wrong key gives 128 bytes of noise: 27 of them matching is out of reach.
+    if (!firstOpened[k] || plain.compare(0, openingLength, kDocumentOpening) != 0) continue;
+    // This key's file, whatever happens to the rest of it.
+    opened->keyIndex = k;
+    std::size_t failed = 0;
+    if (!OpenLaterBlocks(*openers[k], sealed, &plain, &failed)) {
+      return Damaged(failed, blocks, opened);
+    }
+    if (!ExtractDocument(plain, opened)) return Damaged(FirstBrokenBlock(plain), blocks, opened);
+    return OpenStatus::kOpened;
+  }
+  // Not a document as this program begins them: each key whose first block begins a JSON
+  // object opens the rest, and one that gives a whole object is the one.
+  for (std::size_t k = 0; k < openers.size(); ++k) {
+    std::string& plain = firstBlocks[k];
+    std::size_t failed = 0;
+    if (!firstOpened[k] || !BeginsAsJsonObject(plain) ||
+        !OpenLaterBlocks(*openers[k], sealed, &plain, &failed) || !ExtractDocument(plain, opened)) {
+      continue;
+    }
+    opened->keyIndex = k;
+    return OpenStatus::kOpened;
+  }
+  return OpenStatus::kWrongKey;
 }
 
 }  // namespace
@@ -97,6 +193,9 @@ const char* DescribeOpenStatus(OpenStatus status) {
       return "the sealed file is over 16,384 bytes, more than any activation information file";
     case OpenStatus::kSomeNotOpened:
       return "not every file opened";
+    case OpenStatus::kDamaged:
+      return "the file was damaged or cut after sealing: its first block opens, a later one "
+             "does not";
     case OpenStatus::kFirstAddressChanged:
       return "the first address changed, the device address did not";
     case OpenStatus::kDeviceAddressChanged:
@@ -105,6 +204,14 @@ const char* DescribeOpenStatus(OpenStatus status) {
       return "wrong command line";
   }
   return "unknown failure";
+}
+
+std::string DescribeOpenFault(OpenStatus status, const std::string& cause) {
+  if (cause.empty()) return DescribeOpenStatus(status);
+  if (status == OpenStatus::kDamaged) {
+    return cause + ": the file was damaged or cut after sealing";
+  }
+  return std::string(DescribeOpenStatus(status)) + ": " + cause;
 }
 
 bool DecodeBase64(const std::string& text, std::string* bytes) {
@@ -149,12 +256,34 @@ bool ParseJsonObject(const char* begin, const char* end, Json::Value* object) {
   return true;
 }
 
-OpenStatus OpenSealedText(const std::string& sealedText, CBlockOpener& opener,
+bool TakeDocumentText(const std::string& document, OpenedDocument* opened) {
+  Json::Value root;
+  if (!ParseJsonObject(document.data(), document.data() + document.size(), &root)) return false;
+  opened->document = document;
+  // Looked up through a const reference: the non-const operator[] would add the member.
+  const Json::Value& info = static_cast<const Json::Value&>(root)["deviceInfo"];
+  opened->hasDeviceInfo = info.isString();
+  if (opened->hasDeviceInfo) {
+    opened->deviceInfo = info.asString();
+    // Left null when the text holds no object.
+    const char* text = opened->deviceInfo.data();
+    ParseJsonObject(text, text + opened->deviceInfo.size(), &opened->deviceInfoObject);
+  }
+  opened->root = std::move(root);
+  return true;
+}
+
+OpenStatus OpenSealedText(const std::string& sealedText, const std::vector<CBlockOpener*>& openers,
                           OpenedDocument* opened) {
   std::string sealed;
   const OpenStatus decoded = DecodeSealedText(sealedText, &sealed);
   if (decoded != OpenStatus::kOpened) return decoded;
-  return OpenDecoded(sealed, opener, opened);
+  return OpenDecoded(sealed, openers, opened);
+}
+
+OpenStatus OpenSealedText(const std::string& sealedText, CBlockOpener& opener,
+                          OpenedDocument* opened) {
+  return OpenSealedText(sealedText, std::vector<CBlockOpener*>{&opener}, opened);
 }
 
 OpenStatus OpenSealedText(const std::string& sealedText, const std::string& privateKeyPem,
@@ -163,40 +292,84 @@ OpenStatus OpenSealedText(const std::string& sealedText, const std::string& priv
   const OpenStatus decoded = DecodeSealedText(sealedText, &sealed);
   if (decoded != OpenStatus::kOpened) return decoded;
   std::unique_ptr<CPrivateKey> key;
-  const OpenStatus loaded = LoadPrivateKey(privateKeyPem, &key);
+  const OpenStatus loaded = LoadPrivateKey(privateKeyPem, &key, &opened->fault);
   if (loaded != OpenStatus::kOpened) return loaded;
   const std::unique_ptr<CBlockOpener> opener = key->NewBlockOpener();
   if (opener == nullptr) return OpenStatus::kKeyUnreadable;
-  return OpenDecoded(sealed, *opener, opened);
+  return OpenDecoded(sealed, {opener.get()}, opened);
 }
 
-bool ReadWholeFile(const std::string& path, std::string* content) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
+namespace {
+
+// Why path could not be opened or read, from errno and what the path is.
+std::string DescribeReadFault(const std::string& path, int error) {
+  struct stat info;
+  if (path != "-" && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    return "a folder, not a file";
+  }
+  if (error == ENOENT) return "no such file";
+  if (error == EACCES || error == EPERM) return "not readable (permission denied)";
+  if (error == EISDIR) return "a folder, not a file";
+  return std::strerror(error);
+}
+
+// Opens path for reading as bytes; "-" is standard input (not closed afterwards).
+std::FILE* OpenForReading(const std::string& path) {
+  if (path != "-") return std::fopen(path.c_str(), "rb");
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  return stdin;
+}
+
+void CloseAfterReading(std::FILE* file) {
+  if (file != stdin) std::fclose(file);
+}
+
+bool Fails(std::string* cause, const std::string& path, int error) {
+  if (cause != nullptr) *cause = DescribeReadFault(path, error);
+  return false;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string* content, std::string* cause) {
+  errno = 0;
+  std::FILE* file = OpenForReading(path);
+  if (file == nullptr) return Fails(cause, path, errno);
   content->clear();
   char buffer[4096];
   std::size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content->append(buffer, got);
+  const int error = errno;
   const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
+  CloseAfterReading(file);
+  return ok || Fails(cause, path, error);
 }
 
-OpenStatus ReadSealedFile(const std::string& path, std::string* content) {
+OpenStatus ReadSealedFile(const std::string& path, std::string* content, std::string* cause) {
   content->clear();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return OpenStatus::kFileUnreadable;
+  errno = 0;
+  std::FILE* file = OpenForReading(path);
+  if (file == nullptr) {
+    Fails(cause, path, errno);
+    return OpenStatus::kFileUnreadable;
+  }
   // Straight into one buffer, no stdio buffer between; one byte past the limit tells a file
   // at the limit from a longer one.
-  std::setvbuf(file, nullptr, _IONBF, 0);
+  if (file != stdin) std::setvbuf(file, nullptr, _IONBF, 0);
   const std::unique_ptr<char[]> buffer(new char[kMaxSealedFileSize + 1]);
   std::size_t length = 0;
   while (length <= kMaxSealedFileSize && !std::feof(file) && !std::ferror(file)) {
     length += std::fread(buffer.get() + length, 1, kMaxSealedFileSize + 1 - length, file);
   }
+  const int error = errno;
   const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  if (!ok) return OpenStatus::kFileUnreadable;
+  CloseAfterReading(file);
+  if (!ok) {
+    Fails(cause, path, error);
+    return OpenStatus::kFileUnreadable;
+  }
   if (length > kMaxSealedFileSize) return OpenStatus::kTooLarge;
   content->assign(buffer.get(), length);
   return OpenStatus::kOpened;
@@ -205,9 +378,9 @@ OpenStatus ReadSealedFile(const std::string& path, std::string* content) {
 OpenStatus OpenSealedFile(const std::string& sealedPath, const std::string& keyPath,
                           OpenedDocument* opened) {
   std::string sealedText;
-  const OpenStatus read = ReadSealedFile(sealedPath, &sealedText);
+  const OpenStatus read = ReadSealedFile(sealedPath, &sealedText, &opened->fault);
   if (read != OpenStatus::kOpened) return read;
   std::string pem;
-  if (!ReadWholeFile(keyPath, &pem)) return OpenStatus::kKeyUnreadable;
+  if (!ReadWholeFile(keyPath, &pem, &opened->fault)) return OpenStatus::kKeyUnreadable;
   return OpenSealedText(sealedText, pem, opened);
 }

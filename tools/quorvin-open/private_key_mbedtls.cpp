@@ -4,6 +4,7 @@
 #include <mbedtls/entropy.h>
 #include <mbedtls/pk.h>
 #include <mbedtls/rsa.h>
+#include <mbedtls/sha256.h>
 
 #include "tools/quorvin-open/private_key.h"
 
@@ -50,15 +51,34 @@ class CMbedPrivateKey : public CPrivateKey {
   CMbedPrivateKey(const CMbedPrivateKey&) = delete;
   CMbedPrivateKey& operator=(const CMbedPrivateKey&) = delete;
 
-  OpenStatus Load(const std::string& pem) {
+  OpenStatus Load(const std::string& pem, std::string* cause) {
+    // mbed TLS would take DER as well; the native reader takes PEM only, and so does this one.
     // The PEM parser wants the terminating zero counted in the length.
-    if (mbedtls_pk_parse_key(&m_pk, reinterpret_cast<const unsigned char*>(pem.c_str()),
+    if (!LooksLikePem(pem) ||
+        mbedtls_pk_parse_key(&m_pk, reinterpret_cast<const unsigned char*>(pem.c_str()),
                              pem.size() + 1, nullptr, 0) != 0) {
+      *cause = DescribeUnparsedKey(pem);
       return OpenStatus::kKeyUnreadable;
     }
-    if (mbedtls_pk_get_type(&m_pk) != MBEDTLS_PK_RSA || mbedtls_pk_get_bitlen(&m_pk) != 1024) {
+    if (mbedtls_pk_get_type(&m_pk) != MBEDTLS_PK_RSA) {
+      *cause = "not an RSA key";
       return OpenStatus::kKeyNotRsa1024;
     }
+    if (mbedtls_pk_get_bitlen(&m_pk) != 1024) {
+      *cause = "an RSA key of " + std::to_string(mbedtls_pk_get_bitlen(&m_pk)) + " bits, not 1024";
+      return OpenStatus::kKeyNotRsa1024;
+    }
+    // The DER is written backwards from the end of the buffer.
+    unsigned char der[512];
+    const int length = mbedtls_pk_write_pubkey_der(&m_pk, der, sizeof der);
+    unsigned char digest[32];
+    if (length <= 0 ||
+        mbedtls_sha256_ret(der + sizeof der - length, static_cast<std::size_t>(length), digest,
+                           0) != 0) {
+      *cause = "its public half cannot be written out";
+      return OpenStatus::kKeyUnreadable;
+    }
+    m_fingerprint = FormatKeyFingerprint(digest);
     return OpenStatus::kOpened;
   }
 
@@ -68,15 +88,20 @@ class CMbedPrivateKey : public CPrivateKey {
     return opener;
   }
 
+  const std::string& Fingerprint() const override { return m_fingerprint; }
+
  private:
   mbedtls_pk_context m_pk;
+  std::string m_fingerprint;
 };
 
 }  // namespace
 
-OpenStatus LoadPrivateKey(const std::string& pem, std::unique_ptr<CPrivateKey>* key) {
+OpenStatus LoadPrivateKey(const std::string& pem, std::unique_ptr<CPrivateKey>* key,
+                          std::string* cause) {
+  std::string ignored;
   auto loaded = std::make_unique<CMbedPrivateKey>();
-  const OpenStatus status = loaded->Load(pem);
+  const OpenStatus status = loaded->Load(pem, cause != nullptr ? cause : &ignored);
   if (status == OpenStatus::kOpened) *key = std::move(loaded);
   return status;
 }

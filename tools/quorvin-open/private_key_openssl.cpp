@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
+#include <openssl/x509.h>
 
 #include "tools/quorvin-open/private_key.h"
 
@@ -39,9 +40,23 @@ class COpenSslBlockOpener : public CBlockOpener {
   EVP_PKEY_CTX* m_context;
 };
 
+// Empty when the public half cannot be written out.
+std::string FingerprintOf(EVP_PKEY* key) {
+  unsigned char* der = nullptr;
+  const int length = i2d_PUBKEY(key, &der);
+  unsigned char digest[32];
+  unsigned int digestLength = 0;
+  const bool ok = length > 0 && EVP_Digest(der, static_cast<std::size_t>(length), digest,
+                                           &digestLength, EVP_sha256(), nullptr) == 1 &&
+                  digestLength == sizeof digest;
+  OPENSSL_free(der);
+  ERR_clear_error();
+  return ok ? FormatKeyFingerprint(digest) : std::string();
+}
+
 class COpenSslPrivateKey : public CPrivateKey {
  public:
-  explicit COpenSslPrivateKey(EVP_PKEY* key) : m_key(key) {}
+  explicit COpenSslPrivateKey(EVP_PKEY* key) : m_key(key), m_fingerprint(FingerprintOf(key)) {}
   ~COpenSslPrivateKey() override { EVP_PKEY_free(m_key); }
   COpenSslPrivateKey(const COpenSslPrivateKey&) = delete;
   COpenSslPrivateKey& operator=(const COpenSslPrivateKey&) = delete;
@@ -62,23 +77,43 @@ class COpenSslPrivateKey : public CPrivateKey {
     return std::make_unique<COpenSslBlockOpener>(copy, context);
   }
 
+  const std::string& Fingerprint() const override { return m_fingerprint; }
+
  private:
   EVP_PKEY* m_key;
+  std::string m_fingerprint;
 };
 
 }  // namespace
 
-OpenStatus LoadPrivateKey(const std::string& pem, std::unique_ptr<CPrivateKey>* key) {
+OpenStatus LoadPrivateKey(const std::string& pem, std::unique_ptr<CPrivateKey>* key,
+                          std::string* cause) {
+  std::string ignored;
+  if (cause == nullptr) cause = &ignored;
   BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
   EVP_PKEY* parsed =
       bio != nullptr ? PEM_read_bio_PrivateKey(bio, nullptr, RefusePassPhrase, nullptr) : nullptr;
   BIO_free(bio);
   ERR_clear_error();
-  if (parsed == nullptr) return OpenStatus::kKeyUnreadable;
-  if (EVP_PKEY_get_base_id(parsed) != EVP_PKEY_RSA || EVP_PKEY_get_bits(parsed) != 1024) {
+  if (parsed == nullptr) {
+    *cause = DescribeUnparsedKey(pem);
+    return OpenStatus::kKeyUnreadable;
+  }
+  if (EVP_PKEY_get_base_id(parsed) != EVP_PKEY_RSA) {
+    EVP_PKEY_free(parsed);
+    *cause = "not an RSA key";
+    return OpenStatus::kKeyNotRsa1024;
+  }
+  if (EVP_PKEY_get_bits(parsed) != 1024) {
+    *cause = "an RSA key of " + std::to_string(EVP_PKEY_get_bits(parsed)) + " bits, not 1024";
     EVP_PKEY_free(parsed);
     return OpenStatus::kKeyNotRsa1024;
   }
-  *key = std::make_unique<COpenSslPrivateKey>(parsed);
+  auto loaded = std::make_unique<COpenSslPrivateKey>(parsed);
+  if (loaded->Fingerprint().empty()) {
+    *cause = "its public half cannot be written out";
+    return OpenStatus::kKeyUnreadable;
+  }
+  *key = std::move(loaded);
   return OpenStatus::kOpened;
 }

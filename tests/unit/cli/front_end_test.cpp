@@ -139,7 +139,7 @@ std::vector<int> ListedExitCodes(const std::wstring& usage) {
 // Both languages list every exit code the front-end gives, in the same order, with the
 // default path and every option.
 TEST(UsageText, BothLanguagesListTheSame) {
-  std::set<int> given = {kExitBadArguments};
+  std::set<int> given = {kExitBadArguments, kExitOutputFailed};
   for (const GenerationOutcome outcome :
        {GenerationOutcome::kSuccess, GenerationOutcome::kEmptyPath, GenerationOutcome::kPathTooLong,
         GenerationOutcome::kInvalidDevice, GenerationOutcome::kSealFailed,

@@ -137,6 +137,18 @@ TEST(PathLengthFault, GivesBothLengthsAndTheLimit) {
             L"file calls allow 259");
 }
 
+TEST(PathCauses, TheLockAndThePrefixAreNamed) {
+  EXPECT_EQ(LockFault(ActivationLockResult::kUnavailable, CliLanguage::kEnglish),
+            L"the lock \"Global\\Quorvin.ActivationFile\" that keeps this machine's writers of "
+            L"the file apart could be neither opened nor made; nothing was written");
+  EXPECT_EQ(LockFault(ActivationLockResult::kTimedOut, CliLanguage::kEnglish),
+            L"another program held the lock \"Global\\Quorvin.ActivationFile\" for over 30 "
+            L"seconds; nothing was written");
+  EXPECT_EQ(ExtendedPrefixFault(CliLanguage::kEnglish),
+            L"the path begins with \"\\\\?\\\", a prefix that is not taken; give the path "
+            L"without it");
+}
+
 // Every cause, the full disk's and the path length's included, says in Chinese what it says
 // in English.
 TEST(PathCauses, ChineseSaysWhatEnglishSays) {
@@ -160,6 +172,11 @@ TEST(PathCauses, ChineseSaysWhatEnglishSays) {
     }
   }
   inBoth(L"a long path", [](CliLanguage language) { return PathLengthFault(250, 260, language); });
+  inBoth(L"\\\\?\\C:\\a.txt", ExtendedPrefixFault);
+  for (const ActivationLockResult lock :
+       {ActivationLockResult::kUnavailable, ActivationLockResult::kTimedOut}) {
+    inBoth(L"the lock", [&](CliLanguage language) { return LockFault(lock, language); });
+  }
 }
 
 }  // namespace

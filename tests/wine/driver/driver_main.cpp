@@ -26,6 +26,9 @@ std::wstring Option(const char* name) {
 }
 
 int wmain(int argc, wchar_t** argv) {
+  // Pixels as the screen has them, at whatever dots per inch the prefix is set to, the
+  // same as the program under test, which declares itself DPI-aware.
+  ::SetProcessDPIAware();
   if (argc < 2) {
     std::string names;
     for (const auto& scenario : Scenarios()) names += " " + scenario.first;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "drawn_text.h"
 #include "report.h"
 #include "ui_driver.h"
 

@@ -187,11 +187,9 @@ std::wstring Wide(const std::string& utf8) {
   return result;
 }
 
-int FirstTextLineHeight(HWND window) {
-  RECT rect;
-  ::GetWindowRect(window, &rect);
-  int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  if (width <= 0 || height <= 0) return 0;
+std::vector<DWORD> ScreenPixels(const RECT& area) {
+  int width = area.right - area.left, height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return {};
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = width;
@@ -203,8 +201,22 @@ int FirstTextLineHeight(HWND window) {
   HDC memory = ::CreateCompatibleDC(screen);
   HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  const DWORD* pixels = static_cast<const DWORD*>(bits);
+  ::BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  const DWORD* first = static_cast<const DWORD*>(bits);
+  std::vector<DWORD> pixels(first, first + static_cast<size_t>(width) * height);
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+int FirstTextLineHeight(HWND window) {
+  RECT rect;
+  ::GetWindowRect(window, &rect);
+  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  std::vector<DWORD> pixels = ScreenPixels(rect);
+  if (pixels.empty()) return 0;
   auto rowHasInk = [&](int row) {
     for (int x = 0; x < width; ++x) {
       DWORD p = pixels[row * width + x];
@@ -216,10 +228,6 @@ int FirstTextLineHeight(HWND window) {
   while (first < height && !rowHasInk(first)) ++first;
   int last = first;
   while (last < height && rowHasInk(last)) ++last;
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
   return last - first;
 }
 

@@ -2,6 +2,9 @@
 // (wine's browser does not act on text typed into its folder box).
 #include "quorvin_under_test.h"
 
+#include <shellapi.h>
+#include <shlobj.h>
+
 namespace {
 
 constexpr int kBrowserTree = 14145;  // the tree view of wine's folder browser
@@ -16,10 +19,22 @@ HWND OpenBrowser(const CProgram& program, HWND main, const std::string& what) {
   return browser;
 }
 
+// The name the shell shows for the computer folder in this session's language, as the
+// browser's tree labels it.
+std::wstring ComputerFolderName() {
+  PIDLIST_ABSOLUTE computer = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer))) return L"My Computer";
+  SHFILEINFOW info = {};
+  SHGetFileInfoW(reinterpret_cast<const wchar_t*>(computer), 0, &info, sizeof(info),
+                 SHGFI_PIDL | SHGFI_DISPLAYNAME);
+  CoTaskMemFree(computer);
+  return info.szDisplayName;
+}
+
 // Selects the folder `path` ("C:" followed by folder names) in the browser's tree.
 bool SelectFolder(HWND browser, const std::vector<std::wstring>& path, const std::string& what) {
   CRemoteTree tree(GetDlgItem(browser, kBrowserTree));
-  HTREEITEM item = tree.FindChild(tree.Root(), L"My Computer");
+  HTREEITEM item = tree.FindChild(tree.Root(), ComputerFolderName());
   for (const std::wstring& step : path) {
     if (!item) break;
     item = tree.FindChild(item, step == L"C:" ? L"(C:)" : step);

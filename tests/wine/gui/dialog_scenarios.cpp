@@ -33,7 +33,10 @@ void CheckAboutBox(const CProgram& program, HWND main, WPARAM command, UINT key,
     CheckNumber(GetWindowLongW(children[1], GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON,
                 what + ": the default button");
   }
-  if (!shot.empty()) Screenshot(shot, ScreenRect(about));
+  if (!shot.empty()) {
+    CheckDrawnTexts(about, what + ": About box");
+    Screenshot(shot, ScreenRect(about));
+  }
 
   if (key) {
     PressKey(FocusIn(about), key);
@@ -85,6 +88,11 @@ DRIVER_SCENARIO(About, "about") {
     Check(WaitForClosed(about, 5000), "and Escape closes it");
   }
 
+  // The key goes where the focus is once it is back in the main window.
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Settle(100)) {
+    HWND focus = FocusIn(main);
+    if (focus == main || IsChild(main, focus)) break;
+  }
   PressKey(FocusIn(main), VK_ESCAPE);
   ExpectExit(program, "Escape");
 }

@@ -98,13 +98,29 @@ DRIVER_SCENARIO(MainWindow, "main-window") {
   CheckText(TextOf(label), L"文件路径（默认文件名）", "GetDlgItem(-1) is the path label");
 
   // The notes and the label are drawn in the 11-point text font, larger than the
-  // dialog font that the path field and the buttons keep.
+  // dialog font that the path field and the buttons keep: on the screen, and as the
+  // program's own fonts say.
   int buttonText = FirstTextLineHeight(GetDlgItem(main, kGenerateButton));
   for (int id : {1003, 1005, -1}) {
     int text = FirstTextLineHeight(GetDlgItem(main, id));
-    Check(text >= buttonText + 2, "control " + std::to_string(id) + " text is " +
-                                      std::to_string(text) + " px high, the dialog font's " +
-                                      std::to_string(buttonText) + " px");
+    Check(text > buttonText, "control " + std::to_string(id) + " text is " +
+                                 std::to_string(text) + " px high, the dialog font's " +
+                                 std::to_string(buttonText) + " px");
+  }
+  HDC screen = GetDC(nullptr);
+  const LONG textFontHeight = -MulDiv(GetDeviceCaps(screen, LOGPIXELSY), 110, 720);
+  const LONG dialogFontHeight = -MulDiv(GetDeviceCaps(screen, LOGPIXELSY), 9, 72);
+  ReleaseDC(nullptr, screen);
+  for (const ProbedControl& drawn : ProbeDrawnTexts(main)) {
+    int id = GetDlgCtrlID(reinterpret_cast<HWND>(drawn.window));
+    bool textFont = id == 1003 || id == 1005 || id == -1;
+    std::string name = "control " + std::to_string(id) + " font";
+    if (textFont) {
+      CheckText(drawn.face, L"微软雅黑", name);
+      CheckNumber(drawn.fontHeight, textFontHeight, name + " height (11 points)");
+    } else {
+      CheckNumber(drawn.fontHeight, dialogFontHeight, name + " height: the dialog's 9 points");
+    }
   }
 
   // The dialog paints its ground white: left of the notes and between the controls.
@@ -118,6 +134,10 @@ DRIVER_SCENARIO(MainWindow, "main-window") {
   gui.cbSize = sizeof(gui);
   GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui);
   Check(gui.hwndFocus == GetDlgItem(main, kPathField), "the path field has the focus");
+
+  // What a person reads: every text whole and in real glyphs, a drawn close box.
+  CheckDrawnTexts(main, "main window");
+  CheckCloseBoxDrawn(main, "main window");
 
   Screenshot("main-window", ScreenRect(main));
 

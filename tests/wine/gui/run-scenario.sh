@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Runs one window scenario of the driver under wine on a virtual screen:
-#   run-scenario.sh DRIVER.exe SCENARIO SHOT_DIR [driver options...]
+#   run-scenario.sh DRIVER.exe SCENARIO SHOT_DIR [--dpi N] [--after-front-end CLI.exe]
+#                   [driver options...]
+# It runs in the window tests' stand-in for a Chinese Windows (../wine-env.sh), set to N
+# dots per inch (default 96). With --after-front-end, the console front-end first writes
+# a file in the same prefix under another locale and then under zh_CN, as a user may
+# have done: the window must not see a difference.
 # The driver prints "SHOT name x y w h" when a screenshot is due; the picture of that
 # screen area is saved as SHOT_DIR/name.png and the driver is told to go on. When it
 # prints "ONLY-NEW-FILES C:\a|C:\b", no other file of the prefix's drive C may have
@@ -9,12 +14,25 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${QUORVIN_ON_SCREEN:-}" ]; then
   export QUORVIN_ON_SCREEN=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  # Room for the window at 192 dots per inch.
+  exec xvfb-run -a -s "-screen 0 2048x1536x24" "$0" "$@"
 fi
 driver=$1 scenario=$2 shots=$3
 shift 3
+dpi=96 front_end=
+if [ "${1:-}" = --dpi ]; then dpi=$2; shift 2; fi
+if [ "${1:-}" = --after-front-end ]; then front_end=$2; shift 2; fi
 . "$here/../wine-env.sh"
-quorvin_prepare_prefix
+quorvin_prepare_window_prefix "$dpi" ${QUORVIN_STAND_IN_OPTIONS:-} || exit 1
+if [ -n "$front_end" ]; then
+  for locale in C.UTF-8 zh_CN.UTF-8; do
+    LANG=$locale wine "$front_end" 'C:\quorvin-gui\other-locale\ActiveInfo.txt' >/dev/null 2>&1 ||
+      { echo "FAIL  the front-end under $locale"; exit 1; }
+    wineserver -w
+    echo "ok    the front-end ran under $locale"
+  done
+  quorvin_prepare_window_prefix "$dpi" ${QUORVIN_STAND_IN_OPTIONS:-} || exit 1
+fi
 mkdir -p "$shots"
 
 # Unix paths become Z: paths for the Windows programs.

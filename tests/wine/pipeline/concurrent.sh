@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Twenty front-ends started at once on one path whose last two folders do not exist yet,
 # round after round: each run must succeed, however the makes of the folders interleave,
-# and each round must leave one complete file and no temporary one.
+# and each round must leave one complete file and no temporary one. Then the machine's
+# lock: a front-end waits while another process holds it, and writes once it is free.
 # QUORVIN_CONCURRENT_ROUNDS overrides the number of rounds (to measure).
 . "$(dirname "$0")/pipeline-env.sh"
 
@@ -63,6 +64,42 @@ if [ ${#kept[@]} -gt 0 ]; then
   [ "$(grep -c '^{"file":"[^"]*","status":0,"error":null,"findings":\[\],"document":{' "$WORK/check")" = ${#kept[@]} ] ||
     fail "the rounds' files: not every one opened: $(tr -d '\r' <"$WORK/check")"
 fi
+
+# The lock held by another process, taken as the programs take it: the front-end makes
+# its folders, then waits, and writes only once the holder lets go.
+# wait_for SECONDS COMMAND... : true once COMMAND succeeds, polled, false at the deadline.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+LOCKED_DIR=$ROOT/locked/sub
+coproc HOLDER { in_ns wine "$HOLD_FILE" --activation-lock 2>&1; }
+holder_in=${HOLDER[1]}
+holder=$HOLDER_PID
+read -r -t 60 held <&"${HOLDER[0]}"
+if [ "${held%$'\r'}" != held ]; then
+  fail "the lock's holder: printed '$held'"
+else
+  in_ns wine "$CLI" 'C:\conc\locked\sub\ActiveInfo.txt' >"$WORK/locked-out" 2>&1 &
+  writer=$!
+  wait_for 60 test -d "$LOCKED_DIR" || fail "the waiting writer: no folders made"
+  # Time enough for the write to show if the lock did not hold it back.
+  sleep 2
+  kill -0 "$writer" 2>/dev/null && [ ! -e "$LOCKED_DIR/ActiveInfo.txt" ] ||
+    fail "the writer did not wait for the lock: $(tr -d '\r' <"$WORK/locked-out")"
+  exec {holder_in}>&-  # the holder's input ends: it lets go
+  holder_in=
+  wait "$writer"
+  rc=$?
+  [ "$rc" = 0 ] && [ -s "$LOCKED_DIR/ActiveInfo.txt" ] ||
+    fail "the writer after the lock was let go: exit code $rc, $(tr -d '\r' <"$WORK/locked-out")"
+fi
+[ -z "$holder_in" ] || exec {holder_in}>&-  # also when the holder said nothing useful
+wait "$holder"
 
 rm -rf "$ROOT"
 finish

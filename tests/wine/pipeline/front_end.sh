@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The front-end's own commands on known links: the adapter report, --show against the file
 # a generation then writes (and that --show writes nothing), the help spellings, wrong
-# command lines, and relative, forward-slash and over-long paths. An English user: the lines
-# the front-end adds are its English ones.
+# command lines, relative, forward-slash, over-long and extended-length paths, and outputs
+# that cannot be written. An English user: the lines the front-end adds are its English ones.
 export LANG=C.UTF-8
 unset LC_ALL LC_MESSAGES
 . "$(dirname "$0")/pipeline-env.sh"
@@ -110,6 +110,42 @@ run_cli "$LONG"
 FITS=${LONG:0:232}'\act.txt'
 run_cli "$FITS"
 expect "240 characters" 0 "$MSG_SUCCESS" "$FITS"
+
+# "\\?\" is refused before anything is made, with a cause that names the prefix.
+run_cli '\\?\C:\quorvin-front\ext\act.txt'
+expect "extended-length prefix" 7 "$MSG_WRITE" \
+  'the path begins with "\\?\", a prefix that is not taken; give the path without it'
+[ ! -e "$ROOT/ext" ] || fail "extended-length prefix: made $(find "$ROOT/ext")"
+
+# Outputs that cannot be written: a pipe whose reader has gone (a fifo opened at both ends,
+# then its reading end closed), and a full drive Q: (a small tmpfs, filled, in a mount
+# namespace of its own, which the wineserver must share: it opens the files).
+rm -f "$WORK/fifo"
+mkfifo "$WORK/fifo"
+exec {reader}<>"$WORK/fifo" {writer}>"$WORK/fifo"
+exec {reader}<&-
+for command in --show --adapters --version; do
+  in_ns wine "$CLI" "$command" >&"$writer" 2>"$WORK/err"
+  RC=$?
+  [ "$RC" = 8 ] || fail "$command into a closed pipe: exit code $RC, stderr $(cat "$WORK/err")"
+done
+exec {writer}>&-
+FULL=$WORK/full
+mkdir -p "$FULL"
+ln -sfn "$FULL" "$WINEPREFIX/dosdevices/q:"
+CLEANUP_EXTRA='rm -f "$WINEPREFIX/dosdevices/q:"'
+in_ns wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
+WINDOWS_CLI=Z:${CLI//\//\\}
+unshare --mount bash -c 'mount -t tmpfs -o size=16k quorvin-full "$1" || exit 90
+  dd if=/dev/zero of="$1/filler" bs=4096 2>/dev/null
+  ip netns exec "$2" wine cmd /c "$3 --show > Q:\\full.txt"
+  rc=$?
+  ip netns exec "$2" wineserver -k
+  exit $rc' full "$FULL" "$NS" "$WINDOWS_CLI"
+RC=$?
+[ "$RC" = 8 ] || fail "--show > Q:\\full.txt on a full drive: exit code $RC"
+rm -f "$WINEPREFIX/dosdevices/q:"
 
 rm -rf "$ROOT"
 finish

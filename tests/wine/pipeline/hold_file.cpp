@@ -1,20 +1,49 @@
 // hold_file PATH: keeps PATH open for reading with writers shut out, as an editor or a
 // backup program might, until its standard input ends. Prints "held" once it is open.
+// hold_file --activation-lock: holds the machine's activation file lock, taken as the
+// programs take it, until its standard input ends. Prints "held" once it has it, or
+// "not held" and exits 1.
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 
-int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) return 2;
-  const HANDLE file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 1;
-  std::printf("held\n");
-  std::fflush(stdout);
+#include "activation/win32/win32_file_store.h"
+
+namespace {
+
+void WaitForEndOfInput() {
   char byte;
   DWORD read = 0;
   while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr) && read > 0) {
   }
+}
+
+void Say(const char* line) {
+  std::printf("%s\n", line);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) return 2;
+  if (std::wcscmp(argv[1], L"--activation-lock") == 0) {
+    CWin32FileStore store;
+    if (store.LockActivationFile() != ActivationLockResult::kHeld) {
+      Say("not held");
+      return 1;
+    }
+    Say("held");
+    WaitForEndOfInput();
+    store.UnlockActivationFile();
+    return 0;
+  }
+  const HANDLE file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  Say("held");
+  WaitForEndOfInput();
   CloseHandle(file);
   return 0;
 }

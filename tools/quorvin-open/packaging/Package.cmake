@@ -10,7 +10,13 @@ set(_manual ${CMAKE_BINARY_DIR}/quorvin-open.1.gz)
 add_custom_command(OUTPUT ${_manual}
                    COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/quorvin-open.1 > ${_manual}
                    DEPENDS ${CMAKE_BINARY_DIR}/quorvin-open.1 VERBATIM)
-add_custom_target(quorvin-open-manual ALL DEPENDS ${_manual})
+# Debian's changelog, gzipped as the manual page is; the copyright file as it stands.
+configure_file(${_here}/packaging/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
+set(_changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${_changelog}
+                   COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/changelog > ${_changelog}
+                   DEPENDS ${CMAKE_BINARY_DIR}/changelog VERBATIM)
+add_custom_target(quorvin-open-manual ALL DEPENDS ${_manual} ${_changelog})
 
 install(TARGETS quorvin-open RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -18,6 +24,7 @@ install(FILES ${_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # to each other, so they read as they do in the source tree.
 install(FILES ${CMAKE_SOURCE_DIR}/docs/format.md ${CMAKE_SOURCE_DIR}/docs/reader.md
               ${CMAKE_SOURCE_DIR}/docs/security.md
+              ${_here}/packaging/copyright ${_changelog}
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvin-open)
 
 set(CPACK_GENERATOR DEB)
@@ -28,11 +35,13 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reads, checks and compares Quorvin activation information files")
 # The extended description, under the summary line.
+# Lines of at most 80 characters with the blank Debian puts before each.
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
-       "quorvin-open opens the sealed activation information files that Quorvin writes on\n"
-       "Windows machines, with the private half of the sealing key, and prints, checks or\n"
-       "compares the documents inside. --json handles many files at once on every core.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorvin developers")
+       "quorvin-open opens the sealed activation information files that Quorvin\n"
+       "writes on Windows machines, with the private half of the sealing key, and\n"
+       "prints, checks or compares the documents inside. --json handles many files\n"
+       "at once on every core.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorvin developers <developers@quorvin.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Depends come from the libraries the binary links (dpkg-shlibdeps), never by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -4,7 +4,8 @@
 # emptied, their include, source and CMake package folders emptied), a fresh build/reader
 # is made with `cmake --preset reader && cmake --build --preset reader`. Then, outside it,
 # the package's Depends, its files unpacked into an empty root (never installed into this
-# machine), the hardening of the packaged binary, and that program opening a test vector.
+# machine), Debian's own checks (lintian: no error), the copyright file and changelog, the
+# hardening of the packaged binary, and that program opening a test vector.
 # `cmake --install` must put the same files in the same places. Needs root (the namespace).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -82,9 +83,24 @@ dpkg-deb -x "$deb" "$unpacked" || fail "the package does not unpack"
 program=$unpacked/usr/bin/quorvin-open
 for file in usr/bin/quorvin-open usr/share/man/man1/quorvin-open.1.gz \
             usr/share/doc/quorvin-open/format.md usr/share/doc/quorvin-open/reader.md \
-            usr/share/doc/quorvin-open/security.md; do
+            usr/share/doc/quorvin-open/security.md usr/share/doc/quorvin-open/copyright \
+            usr/share/doc/quorvin-open/changelog.gz; do
   [ -s "$unpacked/$file" ] || fail "the package holds no $file"
 done
+copyright=$unpacked/usr/share/doc/quorvin-open/copyright
+head -n 1 "$copyright" | grep -q '^Format: .*copyright-format/1.0/$' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -q '^License: Apache-2.0$' "$copyright" || fail "the copyright file names no Apache-2.0 licence"
+gzip -dc "$unpacked/usr/share/doc/quorvin-open/changelog.gz" | head -n 1 |
+  grep -q "^quorvin-open ($version) " || fail "the changelog's first entry is not version $version"
+
+# Debian's package checks: errors fail, warnings are shown (each is explained where it
+# is accepted).
+lintian_out=$(lintian --fail-on error "$deb" 2>&1)
+lintian_code=$?
+grep -v 'running with root privileges' <<<"$lintian_out" | sed 's/^/lintian: /'
+[ "$lintian_code" = 0 ] || fail "lintian reports errors (exit $lintian_code)"
+grep -q '^E: ' <<<"$lintian_out" && fail "lintian reports errors"
 manual=$(gzip -dc "$unpacked/usr/share/man/man1/quorvin-open.1.gz")
 grep -q "^\.SH EXIT STATUS" <<<"$manual" || fail "the manual page has no exit codes"
 
@@ -106,6 +122,7 @@ key=$root/tests/fixtures/keys/dev-builtin-sealing-private.pem
 "$program" --key "$key" "$vectors/machine.sealed" >"$work/opened" || fail "the unpacked program exits $?"
 cmp -s "$work/opened" "$vectors/machine.json" || fail "the unpacked program prints another document"
 "$program" --check --key "$key" "$vectors/machine.sealed" || fail "--check refuses the vector"
+[ "$("$program" --version)" = "quorvin-open $version" ] || fail "--version does not say $version"
 "$program" --no-such-option "$vectors/machine.sealed" 2>"$work/err"
 code=$?
 [ "$code" = 64 ] || fail "a wrong option exits $code, not 64"

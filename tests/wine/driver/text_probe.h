@@ -1,0 +1,35 @@
+// What the text probe (a hook library loaded into the program under test) reports about
+// the texts a dialog draws. Fonts are asked for and measured inside the program's own
+// process: under wine, WM_GETFONT from another process answers nothing, and a font
+// handle means nothing outside the process that made it.
+#pragma once
+
+#include <windows.h>
+
+constexpr size_t kProbeTextChars = 96;
+constexpr size_t kProbeFaceChars = 32;
+constexpr size_t kProbeMaxControls = 16;
+
+struct ProbedControl {
+  INT64 window;                    // the control's handle
+  wchar_t text[kProbeTextChars];   // its text (cut at kProbeTextChars - 1)
+  wchar_t face[kProbeFaceChars];   // GetTextFace of its font
+  LONG fontHeight;                 // lfHeight of its font
+  RECT available;                  // where the control draws its text, client coordinates
+  SIZE oneLine;                    // the text's extent on one line, DT_CALCRECT
+  SIZE wrapped;                    // the text's extent wrapped as the control wraps it
+  wchar_t missing[kProbeTextChars];  // characters drawn as the font's missing glyph
+};
+
+struct ProbeResults {
+  LONG count;  // controls filled in; -1 when the dialog was not found
+  ProbedControl controls[kProbeMaxControls];
+};
+
+// The registered message that asks the probe to measure: wParam the dialog, lParam the
+// asking process's id, which names the shared memory and the event:
+inline void ProbeObjectNames(DWORD askingProcess, wchar_t* memory, wchar_t* done, size_t chars) {
+  _snwprintf(memory, chars, L"Local\\QuorvinTextProbe-%lu", askingProcess);
+  _snwprintf(done, chars, L"Local\\QuorvinTextProbeDone-%lu", askingProcess);
+}
+constexpr wchar_t kProbeMessageName[] = L"QuorvinTextProbeMeasure";
