@@ -9,6 +9,7 @@
 
 #include "tools/quorvin-open/document_check.h"
 #include "tools/quorvin-open/document_compare.h"
+#include "tools/quorvin-open/identity_notes.h"
 #include "tools/quorvin-open/many_files.h"
 #include "tools/quorvin-open/opener.h"
 
@@ -92,11 +93,15 @@ inline void CheckOpenedDocument(const OpenedDocument& opened) {
   }
 
   std::vector<MemberComparison> members;
-  Check(CompareDocuments(opened, opened, &members));
+  // A document is its own machine, whatever it holds.
+  const ComparisonVerdict verdict = CompareDocuments(opened, opened, &members);
+  Check(verdict.verdict == CompareVerdict::kSameMachine);
   for (const MemberComparison& member : members) {
     Check(member.same && member.oldValue == member.newValue);
     CheckPrintable(FormatComparison(member));
   }
+  CheckPrintable(FormatComparisonJson(verdict, members));
+  for (const std::string& note : IdentityNoteLines(opened)) CheckPrintable(note);
 
   const std::string line = FormatFileLine(
       "f", passed ? OpenStatus::kOpened : OpenStatus::kCheckFailed, &opened, &findings);
@@ -105,7 +110,8 @@ inline void CheckOpenedDocument(const OpenedDocument& opened) {
   Check(ParseJsonObject(line.data(), line.data() + line.size(), &parsedLine));
   const Json::Value& parsed = parsedLine;  // const: operator[] must not add members
   // Every line has the same members; "deviceInfo" is the object its text holds, or null.
-  for (const char* member : {"file", "status", "error", "findings", "document", "key"}) {
+  for (const char* member : {"file", "status", "error", "findings", "document", "key", "identity",
+                             "sameDeviceAs"}) {
     Check(parsed.isMember(member));
   }
   Json::Value shown = opened.root;

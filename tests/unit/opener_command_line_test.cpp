@@ -15,6 +15,7 @@ struct CommandCase {
   bool check = false;
   unsigned jobs = 0;
   std::string filesFrom = std::string();  // "" when the case gives none
+  bool json = false;
 };
 
 TEST(ReaderCommandLine, ActionsFilesAndFaults) {
@@ -25,6 +26,22 @@ TEST(ReaderCommandLine, ActionsFilesAndFaults) {
       {{"--key", "k.pem", "--device-info", "f"}, A::kDeviceInfo, {"f"}, ""},
       {{"--check", "--key", "k.pem", "f"}, A::kCheck, {"f"}, ""},
       {{"--key", "k.pem", "--compare", "old", "new"}, A::kCompare, {"old", "new"}, ""},
+      {{"--key", "k.pem", "--compare", "--json", "old", "new"},
+       A::kCompare,
+       {"old", "new"},
+       "",
+       false,
+       0,
+       "",
+       true},
+      {{"--json", "--key", "k.pem", "old", "--compare", "new"},
+       A::kCompare,
+       {"old", "new"},
+       "",
+       false,
+       0,
+       "",
+       true},
       {{"--key", "k.pem", "--json", "a", "b", "c"}, A::kJson, {"a", "b", "c"}, ""},
       {{"--key", "k.pem", "--json", "--check", "a"}, A::kJson, {"a"}, "", true},
       {{"--check", "--json", "--key", "k.pem", "a"}, A::kJson, {"a"}, "", true},
@@ -104,10 +121,22 @@ TEST(ReaderCommandLine, ActionsFilesAndFaults) {
        A::kWrong,
        {},
        "\"--check\" cannot go with \"--compare\""},
-      {{"--key", "k.pem", "--json", "--compare", "a", "b"},
+      {{"--key", "k.pem", "--compare", "--json", "--device-info", "a", "b"},
        A::kWrong,
        {},
-       "\"--compare\" cannot go with \"--json\""},
+       "\"--device-info\" cannot go with \"--compare\""},
+      {{"--key", "k.pem", "--compare", "--json", "--check", "a", "b"},
+       A::kWrong,
+       {},
+       "\"--check\" cannot go with \"--compare\""},
+      {{"--key", "k.pem", "--compare", "--json", "--jobs", "2", "a", "b"},
+       A::kWrong,
+       {},
+       "\"--jobs\" cannot go with \"--compare\""},
+      {{"--key", "k.pem", "--compare", "--json", "--files-from", "list", "a", "b"},
+       A::kWrong,
+       {},
+       "\"--files-from\" cannot go with \"--compare\""},
       {{"--key", "k.pem", "--device-info", "--json", "a"},
        A::kWrong,
        {},
@@ -133,6 +162,7 @@ TEST(ReaderCommandLine, ActionsFilesAndFaults) {
       EXPECT_EQ(command.check, c.check);
       EXPECT_EQ(command.jobs, c.jobs);
       EXPECT_EQ(command.filesFrom, c.filesFrom);
+      EXPECT_EQ(command.json, c.json);
     }
   }
 }

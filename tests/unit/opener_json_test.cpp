@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 #include <filesystem>
 #include <sstream>
 
 #include "opener_fixtures.h"
+#include "tools/quorvin-open/identity_notes.h"
+#include "tools/quorvin-open/json_line.h"
 #include "tools/quorvin-open/many_files.h"
 
 namespace {
@@ -70,10 +74,12 @@ class OpenManyFilesTest : public ::testing::Test {
         m_paths.push_back(m_folder.Write(name, kinds[k][1]));
         m_status.push_back(opened[k]);
         m_edited.push_back(k == 4);
+        m_kind.push_back(k);
       }
       m_paths.push_back(m_folder.PathOf("missing"));
       m_status.push_back(OpenStatus::kFileUnreadable);
       m_edited.push_back(false);
+      m_kind.push_back(std::size(kinds));
     }
   }
 
@@ -81,6 +87,7 @@ class OpenManyFilesTest : public ::testing::Test {
   std::vector<std::string> m_paths;
   std::vector<OpenStatus> m_status;
   std::vector<bool> m_edited;
+  std::vector<std::size_t> m_kind;  // files of one kind share a fingerprint
 };
 
 TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
@@ -97,8 +104,9 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
         EXPECT_EQ(line["file"].asString(), m_paths[i]) << where;
         EXPECT_EQ(line["status"].asInt(), static_cast<int>(expected)) << where;
         // One shape for every line: the five members always, null where they do not apply.
-        EXPECT_EQ(line.getMemberNames(), (std::vector<std::string>{"document", "error", "file",
-                                                                    "findings", "key", "status"}))
+        EXPECT_EQ(line.getMemberNames(),
+                  (std::vector<std::string>{"document", "error", "file", "findings", "identity",
+                                            "key", "sameDeviceAs", "status"}))
             << where;
         if (expected == OpenStatus::kOpened) {
           EXPECT_TRUE(line["error"].isNull()) << where;
@@ -115,6 +123,19 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
           EXPECT_EQ(line["document"]["deviceInfo"]["osVersion"].asString(), MachineOsVersion())
               << where;
           EXPECT_EQ(line["document"]["sdkType"].asString(), kDocumentSdkType) << where;
+          // The device address 66-77-... has bit 0x02 set; the first address 00-11-... none.
+          EXPECT_EQ(PrintJsonLine(line["identity"]),
+                    "{\"deviceAddress\":[\"locally administered\"],\"firstAddress\":[]}")
+              << where;
+          // The other rounds' files of its kind, whatever the threads' order.
+          Json::Value others(Json::arrayValue);
+          for (std::size_t j = 0; j < m_paths.size(); ++j) {
+            if (j != i && m_kind[j] == m_kind[i]) others.append(m_paths[j]);
+          }
+          EXPECT_EQ(line["sameDeviceAs"], others) << where;
+        } else {
+          EXPECT_TRUE(line["identity"].isNull()) << where;
+          EXPECT_TRUE(line["sameDeviceAs"].isNull()) << where;
         }
       }
     }
@@ -136,6 +157,128 @@ TEST_F(OpenManyFilesTest, StopsAtTheFirstLineNotWritten) {
   EXPECT_EQ(written, 3);
 }
 
+// Points the temporary folder of this process at folder for the life of the object.
+class CTemporaryFolderAt {
+ public:
+  explicit CTemporaryFolderAt(const std::string& folder) {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      m_saved.emplace_back(value != nullptr, value != nullptr ? value : "");
+      Set(name, folder);
+    }
+  }
+  ~CTemporaryFolderAt() {
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+      if (m_saved[i].first) {
+        Set(kNames[i], m_saved[i].second);
+      } else {
+        Set(kNames[i], "");
+      }
+    }
+  }
+
+ private:
+  static void Set(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    if (value.empty()) {
+      unsetenv(name);
+    } else {
+      setenv(name, value.c_str(), 1);
+    }
+#endif
+  }
+#ifdef _WIN32
+  static constexpr const char* kNames[] = {"TMP", "TEMP"};
+#else
+  static constexpr const char* kNames[] = {"TMPDIR"};
+#endif
+  std::vector<std::pair<bool, std::string>> m_saved;
+};
+
+// The lines wait in a temporary file until every file is read: when none can be made, the
+// run writes no line and says why. A run of one file needs none.
+TEST_F(OpenManyFilesTest, NoLineWithoutTheTemporaryFile) {
+  const std::unique_ptr<CPrivateKey> key = DevelopmentKey();
+  const CTemporaryFolderAt nowhere(m_folder.PathOf("no-such-folder"));
+  std::vector<std::string> lines;
+  const auto collect = [&](const std::string& line) {
+    lines.push_back(line);
+    return true;
+  };
+  CInputFiles two({m_paths[0], m_paths[7]}, nullptr);
+  std::string fault;
+  EXPECT_EQ(OpenManyFiles(two, {key.get()}, false, 1, collect, &fault), OpenStatus::kOutputFailed);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_NE(fault.find("temporary"), std::string::npos) << fault;
+  EXPECT_NE(fault.find("no-such-folder"), std::string::npos) << fault;
+
+  CInputFiles one({m_paths[0]}, nullptr);
+  EXPECT_EQ(OpenManyFiles(one, {key.get()}, false, 1, collect, &fault), OpenStatus::kOpened);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(ParseLine(lines[0])["sameDeviceAs"], Json::Value(Json::arrayValue));
+  EXPECT_TRUE(fault.empty()) << fault;
+}
+
+// Files grouped by fingerprint: each file's others in the order given; a file with no
+// fingerprint matches nothing, not even another without one; fingerprints that differ in
+// one byte, first or last, are other machines.
+TEST(SameDevice, GroupsFilesByFingerprintInTheOrderGiven) {
+  constexpr int kNone = -1;
+  const struct {
+    std::vector<int> fingerprints;  // bytes 0 and 15 hold the value's high and low byte
+    std::vector<std::vector<std::size_t>> others;
+  } cases[] = {
+      {{}, {}},
+      {{1}, {{}}},
+      {{kNone, kNone}, {{}, {}}},
+      {{1, 2, 1}, {{2}, {}, {0}}},
+      {{3, 3, 3}, {{1, 2}, {0, 2}, {0, 1}}},
+      {{2, 1, kNone, 2, 1, 2}, {{3, 5}, {4}, {}, {0, 5}, {1}, {0, 3}}},
+      {{1, 0x100, 0x101, 0x100}, {{}, {3}, {}, {1}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<DeviceFingerprint> fingerprints(c.fingerprints.size());
+    for (std::size_t i = 0; i < c.fingerprints.size(); ++i) {
+      if (c.fingerprints[i] == kNone) continue;
+      fingerprints[i].bytes[0] = static_cast<unsigned char>(c.fingerprints[i] >> 8);
+      fingerprints[i].bytes[15] = static_cast<unsigned char>(c.fingerprints[i] & 0xFF);
+      fingerprints[i].known = true;
+    }
+    const CSameDeviceIndex index(fingerprints.size(), [&](std::size_t i) -> const unsigned char* {
+      return fingerprints[i].known ? fingerprints[i].bytes : nullptr;
+    });
+    for (std::size_t i = 0; i < c.others.size(); ++i) {
+      EXPECT_EQ(index.Others(i), c.others[i]) << testing::PrintToString(c.fingerprints) << " #" << i;
+    }
+  }
+}
+
+// Only a fingerprint as this program writes it groups files.
+TEST(SameDevice, FingerprintOnlyAsWritten) {
+  const struct {
+    const char* value;
+    bool known;
+  } cases[] = {
+      {"\"00112233445566778899aabbccddeeff\"", true},
+      {"\"00112233445566778899AABBCCDDEEFF\"", false},
+      {"\"00112233445566778899aabbccddeef\"", false},
+      {"\"00112233445566778899aabbccddeeffa\"", false},
+      {"\"00112233445566778899aabbccddeeg0\"", false},
+      {"7", false},
+  };
+  for (const auto& c : cases) {
+    const OpenedDocument opened =
+        SealAndOpen(std::string("{\"deviceFingerPrint\" : ") + c.value + "}");
+    const DeviceFingerprint fingerprint = DeviceFingerprintOf(opened);
+    EXPECT_EQ(fingerprint.known, c.known) << c.value;
+    if (c.known) {
+      EXPECT_EQ(fingerprint.bytes[15], 0xFF) << c.value;
+    }
+  }
+}
+
 TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
   const OpenedDocument opened = SealAndOpen(
       "{\"deviceInfo\" : \"{\\\"a\\\" : \\\"\\u001B\xe6\xbf\x80\\\"}\", \"n\" : [1, 2.5, true, "
@@ -144,6 +287,9 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
   const std::vector<std::string> two = {"x: wrong", "y: \"z\""};
   const std::string document =
       "{\"deviceInfo\":{\"a\":\"\\u001B\\u00E6\\u00BF\\u0080\"},\"n\":[1,2.5,true,null]}";
+  const std::string restOfLine =
+      ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},"
+      "\"sameDeviceAs\":[]";
   struct {
     std::string path;
     OpenStatus status;
@@ -154,17 +300,17 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
       {"C:\\up\\\"x\".txt", OpenStatus::kOpened, &opened, nullptr,
        "{\"file\":\"C:\\\\up\\\\\\\"x\\\".txt\",\"status\":0,\"error\":null,\"findings\":null,"
        "\"document\":" +
-           document + ",\"key\":null}"},
+           document + restOfLine + "}"},
       {"f", OpenStatus::kOpened, &opened, &none,
        "{\"file\":\"f\",\"status\":0,\"error\":null,\"findings\":[],\"document\":" + document +
-           ",\"key\":null}"},
+           restOfLine + "}"},
       {"f", OpenStatus::kCheckFailed, &opened, &two,
        "{\"file\":\"f\",\"status\":11,\"error\":\"the document is not one this program "
        "writes\",\"findings\":[\"x: wrong\",\"y: \\\"z\\\"\"],\"document\":" +
-           document + ",\"key\":null}"},
+           document + restOfLine + "}"},
       {"f", OpenStatus::kNotBase64, nullptr, nullptr,
        "{\"file\":\"f\",\"status\":4,\"error\":\"the sealed file is not Base64 text\","
-       "\"findings\":null,\"document\":null,\"key\":null}"},
+       "\"findings\":null,\"document\":null,\"key\":null,\"identity\":null,\"sameDeviceAs\":null}"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatFileLine(c.path, c.status, c.document, c.findings), c.line);
@@ -190,8 +336,54 @@ TEST(FileLine, DeviceInfoIsAnObjectOrNull) {
     EXPECT_EQ(FormatFileLine("f", OpenStatus::kOpened, &opened, nullptr),
               std::string("{\"file\":\"f\",\"status\":0,\"error\":null,\"findings\":null,"
                           "\"document\":") +
-                  c.shown + ",\"key\":null}")
+                  c.shown +
+                  ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},"
+                  "\"sameDeviceAs\":[]}")
         << c.document;
+  }
+}
+
+// The notes of the inner addresses alone, [] for a plain one, null where there is no
+// address text; the plain open's lines for the noted ones.
+TEST(Identity, NotesTheInnerAddresses) {
+  const auto withOuter = [](const ActivationDocumentValues& values) {
+    std::string document = BuildActivationDocument(values);
+    return document.insert(2, "   \"macAddress\" : \"00-15-5D-00-00-01\",\n");
+  };
+  const struct {
+    std::string document;
+    const char* identity;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {BuildActivationDocument(MachineValues("00-15-5D-01-02-03", "00-1A-2B-3C-4D-5E")),
+       "{\"deviceAddress\":[\"virtual machine\"],\"firstAddress\":[]}",
+       {"device address (macAddress) 00-15-5D-01-02-03: virtual machine"}},
+      {BuildActivationDocument(MachineValues("00-1A-2B-3C-4D-5E", "52-54-00-12-34-56")),
+       "{\"deviceAddress\":[],\"firstAddress\":[\"locally administered\",\"virtual machine\"]}",
+       {"first address (firstMacAddress) 52-54-00-12-34-56: locally administered, virtual "
+        "machine"}},
+      {BuildActivationDocument(MachineValues("02-12-34-56-78-9A", "02-12-34-56-78-9A")),
+       "{\"deviceAddress\":[\"locally administered\"],\"firstAddress\":[\"locally administered\"]}",
+       {"device address (macAddress) 02-12-34-56-78-9A: locally administered",
+        "first address (firstMacAddress) 02-12-34-56-78-9A: locally administered"}},
+      {BuildActivationDocument(MachineValues("00-1A-2B-3C-4D-5E", "00-1A-2B-3C-4D-5F")),
+       "{\"deviceAddress\":[],\"firstAddress\":[]}",
+       {}},
+      // An outer "macAddress" is no address of the machine.
+      {withOuter(MachineValues("00-1A-2B-3C-4D-5E", "00-1A-2B-3C-4D-5F")),
+       "{\"deviceAddress\":[],\"firstAddress\":[]}",
+       {}},
+      {BuildActivationDocument(MachineValues("01-00-5E-00-00-01", "not an address")),
+       "{\"deviceAddress\":[\"multicast\"],\"firstAddress\":null}",
+       {"device address (macAddress) 01-00-5E-00-00-01: multicast"}},
+      {"{\"macAddress\" : \"00-15-5D-00-00-01\"}",
+       "{\"deviceAddress\":null,\"firstAddress\":null}",
+       {}},
+  };
+  for (const auto& c : cases) {
+    const OpenedDocument opened = SealAndOpen(c.document);
+    EXPECT_EQ(PrintJsonLine(IdentityOf(opened)), c.identity) << c.document;
+    EXPECT_EQ(IdentityNoteLines(opened), c.lines) << c.document;
   }
 }
 
@@ -284,8 +476,8 @@ TEST(InputFiles, ReadAheadOfTheWriterOnlyAsFarAsTheWindow) {
     CInputFiles inputs({}, list);
     long written = 0;
     long furthest = 0;
-    EXPECT_EQ(OpenManyFiles(inputs, {key.get()}, false, jobs,
-                            [&](const FileResult&) {
+    EXPECT_EQ(OpenInOrder(inputs, {key.get()}, false, jobs,
+                          [&](const FileResult&) {
                               ++written;
                               const long read = std::ftell(list) / kWidth;
                               furthest = std::max(furthest, read - written);
@@ -320,8 +512,8 @@ TEST(FileLine, NamesTheKeyThatOpenedTheFile) {
   CInputFiles inputs(paths, nullptr);
   std::vector<Json::Value> lines;
   EXPECT_EQ(OpenManyFiles(inputs, {builtin.get(), other.get()}, true, 2,
-                          [&](const FileResult& result) {
-                            lines.push_back(ParseLine(result.line));
+                          [&](const std::string& line) {
+                            lines.push_back(ParseLine(line));
                             return true;
                           }),
             OpenStatus::kSomeNotOpened);

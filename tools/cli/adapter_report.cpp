@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "device/address_notes.h"
 #include "tools/cli/number_text.h"
 
 namespace {
@@ -54,6 +55,13 @@ std::wstring AddressText(const AdapterRecord& record) {
   char text[kMacAddressTextSize] = {};
   FormatMacAddress(record.address, text);
   return Widen(text);
+}
+
+// " (NOTES)" after a six-byte address that has any; the words are the device layer's.
+std::wstring NotesText(const AdapterRecord& record) {
+  if (record.addressLength != 6) return L"";
+  const unsigned notes = AddressNotesOf(record.address);
+  return notes == 0 ? L"" : L" (" + Widen(AddressNoteWords(notes).c_str()) + L")";
 }
 
 std::wstring PassedOver(const AdapterDecision& decision) {
@@ -132,7 +140,7 @@ std::vector<std::wstring> FormatAdapterReport(const std::vector<AdapterDecision>
     lines.push_back(L"adapter " + Number(i + 1) + L": \"" + Description(record, toText) +
                     L"\", type " + Number(record.type) + L" (" + TypeName(record.type) +
                     L"), length " + Number(record.addressLength) + L", " + AddressText(record) +
-                    L", kind " + Kind(decision) + L": " + Outcome(decision));
+                    NotesText(record) + L", kind " + Kind(decision) + L": " + Outcome(decision));
   }
   lines.push_back(AddressLine(L"first address", decisions, GaveFirst, anySixBytes));
   lines.push_back(AddressLine(L"device address", decisions, GaveDevice, anySixBytes));

@@ -20,6 +20,7 @@
 #include "hardening/system_dlls.h"
 #include "tools/cli/adapter_report.h"
 #include "tools/cli/front_end.h"
+#include "tools/cli/identity_warning.h"
 #include "tools/cli/path_causes.h"
 
 namespace {
@@ -115,7 +116,8 @@ std::wstring FullPathOf(const std::wstring& path) {
 
 int Generate(const std::wstring& argument, CliLanguage language) {
   const std::wstring typed = FullPathOf(argument);
-  CWin32DeviceFacts facts;
+  CWin32DeviceFacts platformFacts;
+  CAddressKeepingFacts facts(platformFacts);
   CBuiltInKeySealer sealer;
   CWin32FileStore store;
   CConsoleSink sink(STD_OUTPUT_HANDLE);
@@ -126,6 +128,11 @@ int Generate(const std::wstring& argument, CliLanguage language) {
   switch (outcome) {
     case GenerationOutcome::kSuccess:
       WriteLine(STD_OUTPUT_HANDLE, names.path);
+      // On stderr: stdout stays the two lines scripts read.
+      for (const std::wstring& line :
+           AddressWarningLines(facts.deviceAddress(), facts.firstAddress(), language)) {
+        WriteLine(STD_ERROR_HANDLE, line);
+      }
       break;
     case GenerationOutcome::kInvalidDevice:
       WriteLine(STD_OUTPUT_HANDLE, AdaptersPointer(language));

@@ -10,7 +10,7 @@ const char kReaderVersionLine[] = "quorvin-open " QUORVIN_READER_VERSION "\n";
 
 const char kReaderUsage[] =
     "usage: quorvin-open --key PRIVATE.pem... [--device-info | --check] FILE\n"
-    "       quorvin-open --key PRIVATE.pem... --compare OLD NEW\n"
+    "       quorvin-open --key PRIVATE.pem... --compare [--json] OLD NEW\n"
     "       quorvin-open --key PRIVATE.pem... --json [--check] [--jobs N]\n"
     "                    [--files-from LIST] [FILE | FOLDER]...\n"
     "       quorvin-open --help   (also -h, -?, /h, /?)\n"
@@ -21,10 +21,14 @@ const char kReaderUsage[] =
     "sealed JSON document exactly as sealed (control bytes shown as \\xHH on a terminal),\n"
     "or with --device-info the text of its \"deviceInfo\" member. --key may be given\n"
     "several times: each file opens with the key that opens it.\n"
+    "The document printed, each noted address (locally administered, virtual machine,\n"
+    "multicast) is one more line on stderr.\n"
     "--check prints nothing and verifies that the document is one this program writes\n"
     "(members, fixed values, addresses, fingerprints, text sizes, exact layout); each\n"
     "finding is a line on stderr.\n"
-    "--compare prints one line per member of two files: NAME same|changed OLD NEW.\n"
+    "--compare prints a verdict line (same machine, facts changed, first address changed,\n"
+    "device address changed, other machine), then one line per member of two files:\n"
+    "NAME same|changed OLD NEW; with --json one object holding both.\n"
     "--json prints one JSON object per file and line, in the order given, opening them on\n"
     "every core (or N threads, 1 to 256); with --check each opened document is checked too.\n"
     "A FOLDER gives its regular files, sorted by name (not its folders, not hidden files);\n"
@@ -33,9 +37,10 @@ const char kReaderUsage[] =
     "exit codes: 0 opened, 2 file unreadable, 3 empty file, 4 not Base64,\n"
     "            5 not whole 128-byte blocks, 6 key unreadable, 7 key not RSA-1024,\n"
     "            8 wrong key (not a JSON object), 9 no \"deviceInfo\" string,\n"
-    "            10 output not written, 11 check failed, 12 another device (--compare),\n"
+    "            10 output not written, 11 check failed, 12 other machine (--compare),\n"
     "            13 file over 16,384 bytes, 14 not every file opened (--json),\n"
-    "            15 damaged after sealing, 64 wrong command line\n";
+    "            15 damaged after sealing, 16 first address changed (--compare),\n"
+    "            17 device address changed (--compare), 64 wrong command line\n";
 
 namespace {
 
@@ -55,15 +60,18 @@ ReaderCommand Wrong(const std::string& fault) {
   return command;
 }
 
-// The first two of the options named, in the order given; "" where there are fewer.
+// The first three of the options named, in the order given; "" where there are fewer.
 struct SeenOptions {
   std::string first;
   std::string second;
+  std::string third;  // only --compare with --json leaves room for one more
   void Add(const std::string& name) {
     if (first.empty()) {
       first = name;
     } else if (second.empty() && name != first) {
       second = name;
+    } else if (third.empty() && name != first && name != second) {
+      third = name;
     }
   }
 };
@@ -126,6 +134,14 @@ ReaderCommand ParseReaderCommandLine(const std::vector<std::string>& arguments) 
     }
   }
 
+  // --compare takes --json for its one object; it stays the compare.
+  const bool compareJson = (modes.first == "--compare" && modes.second == "--json") ||
+                           (modes.first == "--json" && modes.second == "--compare");
+  if (compareJson) {
+    modes.first = "--compare";
+    modes.second = modes.third;
+    command.json = true;
+  }
   if (!modes.second.empty()) {
     return Wrong(Quoted(modes.second) + " cannot go with " + Quoted(modes.first));
   }
@@ -140,6 +156,10 @@ ReaderCommand ParseReaderCommandLine(const std::vector<std::string>& arguments) 
     command.action = ReaderAction::kDeviceInfo;
   } else if (modes.first == "--compare") {
     command.action = ReaderAction::kCompare;
+  }
+  if (haveJobs && command.json) return Wrong("\"--jobs\" cannot go with \"--compare\"");
+  if (haveFilesFrom && command.json) {
+    return Wrong("\"--files-from\" cannot go with \"--compare\"");
   }
   if (haveJobs && command.action != ReaderAction::kJson) {
     return Wrong("\"--jobs\" goes only with \"--json\"");

@@ -12,6 +12,7 @@ struct ReaderCommand {
   ReaderAction action = ReaderAction::kOpen;
   std::vector<std::string> keyPaths;  // every --key, in the order given
   bool check = false;                 // kJson: --check as well
+  bool json = false;                  // kCompare: --json as well, one JSON object
   unsigned jobs = 0;                  // kJson: --jobs, 0 for one per core
   std::vector<std::string> files;     // one; kCompare two (OLD NEW); kJson any; "-" is stdin
   std::string filesFrom;              // kJson: --files-from LIST ("-" is stdin), "" if none

@@ -16,6 +16,7 @@
 #include "tools/quorvin-open/command_line.h"
 #include "tools/quorvin-open/document_check.h"
 #include "tools/quorvin-open/document_compare.h"
+#include "tools/quorvin-open/identity_notes.h"
 #include "tools/quorvin-open/many_files.h"
 #include "tools/quorvin-open/opener.h"
 #include "tools/quorvin-open/terminal_text.h"
@@ -86,6 +87,15 @@ int OpenFile(const std::string& path, const LoadedKeys& keys, OpenedDocument* op
   return status == OpenStatus::kOpened ? 0 : FailFor(path, status, opened->fault);
 }
 
+// After the document, so that stdout holds its bytes alone; each line names the file as
+// the error lines do.
+void WriteIdentityNotes(const std::string& path, const OpenedDocument& opened) {
+  for (const std::string& line : IdentityNoteLines(opened)) {
+    std::fprintf(stderr, "quorvin-open: %s: %s\n", EscapeForTerminal(path, false).c_str(),
+                 EscapeForTerminal(line, false).c_str());
+  }
+}
+
 int RunJson(const ReaderCommand& options) {
   LoadedKeys keys;
   if (const int failed = LoadKeys(options.keyPaths, false, &keys)) return failed;
@@ -102,12 +112,16 @@ int RunJson(const ReaderCommand& options) {
   }
   const unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
   CInputFiles inputs(options.files, list);
-  const OpenStatus status =
-      OpenManyFiles(inputs, keys.keys, options.check, jobs, [](const FileResult& result) {
-        return WriteText(result.line) && WriteText("\n");
-      });
+  std::string fault;
+  const OpenStatus status = OpenManyFiles(
+      inputs, keys.keys, options.check, jobs,
+      [](const std::string& line) { return WriteText(line) && WriteText("\n"); }, &fault);
   if (list != nullptr && list != stdin) std::fclose(list);
-  if (status != OpenStatus::kOpened && status != OpenStatus::kSomeNotOpened) return Fail(status);
+  if (status != OpenStatus::kOpened && status != OpenStatus::kSomeNotOpened) {
+    std::fprintf(stderr, "quorvin-open: %s\n",
+                 EscapeForTerminal(DescribeOpenFault(status, fault), false).c_str());
+    return static_cast<int>(status);
+  }
   if (!FinishOutput()) return Fail(OpenStatus::kOutputFailed);
   return static_cast<int>(status);
 }
@@ -120,14 +134,17 @@ int RunCompare(const ReaderCommand& options) {
     if (const int failed = OpenFile(options.files[i], keys, &documents[i])) return failed;
   }
   std::vector<MemberComparison> members;
-  const bool sameDevice = CompareDocuments(documents[0], documents[1], &members);
-  for (const MemberComparison& member : members) {
-    if (!WriteText(FormatComparison(member)) || !WriteText("\n")) {
-      return Fail(OpenStatus::kOutputFailed);
-    }
+  const ComparisonVerdict verdict = CompareDocuments(documents[0], documents[1], &members);
+  std::vector<std::string> lines{options.json ? FormatComparisonJson(verdict, members)
+                                              : FormatVerdictLine(verdict)};
+  for (std::size_t i = 0; !options.json && i < members.size(); ++i) {
+    lines.push_back(FormatComparison(members[i]));
+  }
+  for (const std::string& line : lines) {
+    if (!WriteText(line) || !WriteText("\n")) return Fail(OpenStatus::kOutputFailed);
   }
   if (!FinishOutput()) return Fail(OpenStatus::kOutputFailed);
-  return static_cast<int>(sameDevice ? OpenStatus::kOpened : OpenStatus::kDevicesDiffer);
+  return static_cast<int>(StatusOfVerdict(verdict.verdict));
 }
 
 int RunSingle(const ReaderCommand& options) {
@@ -150,6 +167,7 @@ int RunSingle(const ReaderCommand& options) {
   const bool written = StdoutIsTerminal() ? WriteText(EscapeForTerminal(text, true))
                                           : WriteText(text);
   if (!written || !FinishOutput()) return Fail(OpenStatus::kOutputFailed);
+  if (!deviceInfo) WriteIdentityNotes(options.files[0], opened);
   return 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include "activation/document.h"
 #include "tools/quorvin-open/document_check.h"
+#include "tools/quorvin-open/identity_notes.h"
 #include "tools/quorvin-open/json_line.h"
 
 namespace {
@@ -141,11 +142,14 @@ FileResult OpenOne(const InputFile& input, const std::vector<CBlockOpener*>& ope
   const std::string* key =
       opened.keyIndex < keys.size() ? &keys[opened.keyIndex]->Fingerprint() : nullptr;
   FileResult result;
-  result.line = FormatFileLine(input.path, status, opens ? &opened : nullptr,
-                               checked ? &findings : nullptr,
-                               input.status != OpenStatus::kOpened ? input.cause : opened.fault,
-                               key);
+  result.line = FormatFileLineHead(input.path, status, opens ? &opened : nullptr,
+                                   checked ? &findings : nullptr,
+                                   input.status != OpenStatus::kOpened ? input.cause : opened.fault,
+                                   key);
   result.passed = status == OpenStatus::kOpened;
+  result.opened = opens;
+  result.fileTextLength = QuoteJsonLineText(input.path).size();
+  if (opens) result.fingerprint = DeviceFingerprintOf(opened);
   return result;
 }
 
@@ -188,10 +192,10 @@ bool CInputFiles::Next(InputFile* input) {
   }
 }
 
-std::string FormatFileLine(const std::string& path, OpenStatus status,
-                           const OpenedDocument* document,
-                           const std::vector<std::string>* findings, const std::string& cause,
-                           const std::string* key) {
+std::string FormatFileLineHead(const std::string& path, OpenStatus status,
+                               const OpenedDocument* document,
+                               const std::vector<std::string>* findings,
+                               const std::string& cause, const std::string* key) {
   std::string line = "{\"file\":" + QuoteJsonLineText(path) +
                      ",\"status\":" + std::to_string(static_cast<int>(status)) + ",\"error\":";
   line += status == OpenStatus::kOpened ? "null"
@@ -217,13 +221,27 @@ std::string FormatFileLine(const std::string& path, OpenStatus status,
   }
   line += ",\"key\":";
   line += key == nullptr ? "null" : QuoteJsonLineText(*key);
-  line += '}';
+  line += ",\"identity\":";
+  line += document == nullptr ? "null" : PrintJsonLine(IdentityOf(*document));
   return line;
 }
 
-OpenStatus OpenManyFiles(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys,
-                         bool check, unsigned jobs,
-                         const std::function<bool(const FileResult&)>& writeResult) {
+std::string FormatFileLine(const std::string& path, OpenStatus status,
+                           const OpenedDocument* document,
+                           const std::vector<std::string>* findings, const std::string& cause,
+                           const std::string* key, const std::vector<std::string>* sameDeviceAs) {
+  std::string line = FormatFileLineHead(path, status, document, findings, cause, key);
+  std::vector<std::string> quoted;
+  if (sameDeviceAs != nullptr) {
+    for (const std::string& other : *sameDeviceAs) quoted.push_back(QuoteJsonLineText(other));
+  }
+  FinishFileLine(document != nullptr, quoted, &line);
+  return line;
+}
+
+OpenStatus OpenInOrder(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys,
+                       bool check, unsigned jobs,
+                       const std::function<bool(const FileResult&)>& takeResult) {
   if (jobs == 0) jobs = 1;
   // Each thread its own opener of every key.
   std::vector<std::vector<std::unique_ptr<CBlockOpener>>> owned(jobs);
@@ -247,21 +265,37 @@ OpenStatus OpenManyFiles(CInputFiles& inputs, const std::vector<const CPrivateKe
   }
 
   bool allPassed = true;
-  bool written = true;
+  bool taken = true;
   FileResult result;
-  while (written && window.Take(&result)) {
+  while (taken && window.Take(&result)) {
     allPassed &= result.passed;
-    written = writeResult(result);
+    taken = takeResult(result);
   }
   window.Stop();
   for (std::thread& worker : workers) worker.join();
-  if (!written) return OpenStatus::kOutputFailed;
+  if (!taken) return OpenStatus::kOutputFailed;
   return allPassed ? OpenStatus::kOpened : OpenStatus::kSomeNotOpened;
+}
+
+OpenStatus OpenManyFiles(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys,
+                         bool check, unsigned jobs,
+                         const std::function<bool(const std::string&)>& writeLine,
+                         std::string* fault) {
+  std::string cause;
+  CSameDeviceLines lines;
+  OpenStatus status = OpenInOrder(inputs, keys, check, jobs, [&](const FileResult& result) {
+    return lines.Add(result.line, result.fileTextLength, result.opened, result.fingerprint,
+                     &cause);
+  });
+  if (status == OpenStatus::kOpened || status == OpenStatus::kSomeNotOpened) {
+    if (!lines.WriteOut(writeLine, &cause)) status = OpenStatus::kOutputFailed;
+  }
+  if (fault != nullptr) *fault = cause;
+  return status;
 }
 
 OpenStatus OpenManyFiles(const std::vector<std::string>& paths, const CPrivateKey& key, bool check,
                          unsigned jobs, const std::function<bool(const std::string&)>& writeLine) {
   CInputFiles inputs(paths, nullptr);
-  return OpenManyFiles(inputs, {&key}, check, jobs,
-                       [&](const FileResult& result) { return writeLine(result.line); });
+  return OpenManyFiles(inputs, {&key}, check, jobs, writeLine);
 }

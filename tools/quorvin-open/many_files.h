@@ -1,16 +1,18 @@
 #pragma once
 // Opens many sealed files with one or more keys on several threads, one JSON line per file
-// in the order given. Every line has the same six members, null where they do not apply:
+// in the order given. Every line has the same eight members, null where they do not apply:
 // "file", "status" (what the single-file command would exit with), "error" (its
 // description and cause, null for 0), "findings" (with --check, once the file opened: the
 // check's lines, [] when it passed), "document" (once the file opened: the outer members
-// as opened, except that "deviceInfo" is always there, the object its text holds or null)
-// and "key" (the fingerprint of the key that opened it, or its first block for a damaged
-// file).
+// as opened, except that "deviceInfo" is always there, the object its text holds or null),
+// "key" (the fingerprint of the key that opened it, or its first block for a damaged
+// file), "identity" (the address notes, identity_notes.h) and "sameDeviceAs" (the other
+// files of the run with this one's "deviceFingerPrint"), these two null when it did not
+// open.
 // The files are read as the run goes and their lines written in order from a window of a
-// few per thread, so memory stays the same whatever the number of files. The writer sees
-// every file's result in order: what has to be kept for the whole run (a small summary per
-// file) belongs there.
+// few per thread, so memory stays the same whatever the number of files. "sameDeviceAs"
+// needs every file read first: the lines wait in a temporary file (same_device.h), and
+// memory keeps a few tens of bytes per file.
 
 #include <cstdio>
 #include <functional>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "tools/quorvin-open/opener.h"
+#include "tools/quorvin-open/same_device.h"
 
 // One input as the run takes it.
 struct InputFile {
@@ -45,30 +48,53 @@ class CInputFiles {
   std::FILE* m_list;
 };
 
-// What the workers hand the writer for one file.
+// What the workers hand the writer for one file, and the writer the caller.
 struct FileResult {
-  std::string line;     // without a line ending
+  // Without a line ending. From the workers without "sameDeviceAs" and the closing brace.
+  std::string line;
   bool passed = false;  // opened, and passed the check when there was one
+  bool opened = false;
+  std::size_t fileTextLength = 0;  // of the quoted "file" text that begins the line
+  DeviceFingerprint fingerprint;
 };
 
 // The line for one file, without a line ending. document is null when it did not open,
 // findings null when no check ran, key null when no key opened it (or its first block);
-// cause is what the error is added (see DescribeOpenFault).
+// cause is what the error is added (see DescribeOpenFault); sameDeviceAs, the other paths of
+// the run with this file's fingerprint, is printed only with a document ([] when null).
 std::string FormatFileLine(const std::string& path, OpenStatus status,
                            const OpenedDocument* document,
                            const std::vector<std::string>* findings,
                            const std::string& cause = std::string(),
-                           const std::string* key = nullptr);
+                           const std::string* key = nullptr,
+                           const std::vector<std::string>* sameDeviceAs = nullptr);
+
+// The same line without "sameDeviceAs" and its closing brace (FinishFileLine adds them).
+std::string FormatFileLineHead(const std::string& path, OpenStatus status,
+                               const OpenedDocument* document,
+                               const std::vector<std::string>* findings,
+                               const std::string& cause = std::string(),
+                               const std::string* key = nullptr);
+
+// The first pass of OpenManyFiles: opens every input with keys and hands takeResult each
+// file's result, its line a head as above, in the order of inputs as soon as it and those
+// before it are done, from a window of a few files per thread. Gives what OpenManyFiles
+// does, kOutputFailed when takeResult gave false.
+OpenStatus OpenInOrder(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys,
+                       bool check, unsigned jobs,
+                       const std::function<bool(const FileResult&)>& takeResult);
 
 // Opens every input with keys (at least one; each file with the one that opens it) on jobs
-// threads (at least one) and hands writeResult each file's result in the order of inputs,
-// as soon as it and those before it are done; with check, each opened document is checked
-// as --check does. Gives kOpened when every file opened (and passed), kSomeNotOpened when
+// threads (at least one) and, once every file is read, hands writeLine each file's line in
+// the order of inputs; with check, each opened document is checked as --check does. Gives kOpened when every file opened (and passed), kSomeNotOpened when
 // any did not, kKeyUnreadable when no block opener could be made (nothing written) and
-// kOutputFailed when writeResult gave false.
+// kOutputFailed when writeLine gave false or the lines could not wait in the temporary
+// file (*fault, when given, then says why: nothing has been written when it could not be
+// made or written).
 OpenStatus OpenManyFiles(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys,
                          bool check, unsigned jobs,
-                         const std::function<bool(const FileResult&)>& writeResult);
+                         const std::function<bool(const std::string&)>& writeLine,
+                         std::string* fault = nullptr);
 
 // The same for a list of paths and one key, writeLine given each line.
 OpenStatus OpenManyFiles(const std::vector<std::string>& paths, const CPrivateKey& key, bool check,

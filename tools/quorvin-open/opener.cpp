@@ -188,7 +188,7 @@ const char* DescribeOpenStatus(OpenStatus status) {
     case OpenStatus::kCheckFailed:
       return "the document is not one this program writes";
     case OpenStatus::kDevicesDiffer:
-      return "the two files describe different devices";
+      return "the two files describe different machines";
     case OpenStatus::kTooLarge:
       return "the sealed file is over 16,384 bytes, more than any activation information file";
     case OpenStatus::kSomeNotOpened:
@@ -196,6 +196,10 @@ const char* DescribeOpenStatus(OpenStatus status) {
     case OpenStatus::kDamaged:
       return "the file was damaged or cut after sealing: its first block opens, a later one "
              "does not";
+    case OpenStatus::kFirstAddressChanged:
+      return "the first address changed, the device address did not";
+    case OpenStatus::kDeviceAddressChanged:
+      return "the device address changed, the disks and the processor did not";
     case OpenStatus::kWrongCommandLine:
       return "wrong command line";
   }

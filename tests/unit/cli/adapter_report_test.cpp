@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -41,21 +43,25 @@ TEST(FormatAdapterReport, OneLinePerRecordThenBothAddresses) {
   const std::vector<ReportCase> cases = {
       {"one adapter gives both addresses",
        {Adapter("eth0", 6, 0x01)},
-       {L"adapter 1: \"eth0\", type 6 (wired), length 6, 02-00-00-00-00-01, kind wired: "
+       {L"adapter 1: \"eth0\", type 6 (wired), length 6, 02-00-00-00-00-01 (locally administered), "
+        L"kind wired: "
         L"first address, device address",
         L"first address: 02-00-00-00-00-01 (adapter 1)",
         L"device address: 02-00-00-00-00-01 (adapter 1)"}},
       {"passed over for a preferred kind, for an earlier one, for another length",
        {Adapter("USB\tNIC", 6, 0x02), Adapter("Teredo", 131, 0x03, 8),
         Adapter("Intel Wi-Fi \xE9", 71, 0x04), Adapter("Intel Wi-Fi 2", 71, 0x05)},
-       {L"adapter 1: \"USB\\x09NIC\", type 6 (wired), length 6, 02-00-00-00-00-02, kind other: "
+       {L"adapter 1: \"USB\\x09NIC\", type 6 (wired), length 6, 02-00-00-00-00-02 (locally "
+        L"administered), kind other: "
         L"first address; passed over as the device address: adapter 3, of a preferred kind, "
         L"was chosen",
         L"adapter 2: \"Teredo\", type 131 (other), length 8, -, kind not counted: passed over: "
         L"not 6 bytes",
-        L"adapter 3: \"Intel Wi-Fi \u00E9\", type 71 (wireless), length 6, 02-00-00-00-00-04, "
+        L"adapter 3: \"Intel Wi-Fi \u00E9\", type 71 (wireless), length 6, 02-00-00-00-00-04 "
+        L"(locally administered), "
         L"kind wireless: device address",
-        L"adapter 4: \"Intel Wi-Fi 2\", type 71 (wireless), length 6, 02-00-00-00-00-05, "
+        L"adapter 4: \"Intel Wi-Fi 2\", type 71 (wireless), length 6, 02-00-00-00-00-05 (locally "
+        L"administered), "
         L"kind wireless: passed over: adapter 3, earlier in the list, was chosen",
         L"first address: 02-00-00-00-00-02 (adapter 1)",
         L"device address: 02-00-00-00-00-04 (adapter 3)"}},
@@ -63,14 +69,15 @@ TEST(FormatAdapterReport, OneLinePerRecordThenBothAddresses) {
        {Adapter("eth0", 6, 0), Adapter("eth1", 6, 0x06)},
        {L"adapter 1: \"eth0\", type 6 (wired), length 6, 00-00-00-00-00-00, kind wired: "
         L"first address; passed over as the device address: all zero",
-        L"adapter 2: \"eth1\", type 6 (wired), length 6, 02-00-00-00-00-06, kind wired: "
+        L"adapter 2: \"eth1\", type 6 (wired), length 6, 02-00-00-00-00-06 (locally administered), "
+        L"kind wired: "
         L"device address",
         L"first address: 00-00-00-00-00-00 (adapter 1), all zero: the address check refuses it",
         L"device address: 02-00-00-00-00-06 (adapter 2)"}},
       {"a description without a zero byte ends with its field",
        {unterminated},
        {L"adapter 1: \"" + xs +
-            L"\", type 6 (wired), length 6, 02-00-00-00-00-07, kind wired: "
+            L"\", type 6 (wired), length 6, 02-00-00-00-00-07 (locally administered), kind wired: "
             L"first address, device address",
         L"first address: 02-00-00-00-00-07 (adapter 1)",
         L"device address: 02-00-00-00-00-07 (adapter 1)"}},
@@ -98,7 +105,8 @@ TEST(FormatAdapterReport, FullListsShowWhereARecordWent) {
   const std::vector<std::wstring> full = ReportOf(records);
   ASSERT_EQ(full.size(), 24u);
   EXPECT_EQ(full[20],
-            L"adapter 21: \"Realtek PCIe GbE\", type 6 (wired), length 6, 02-00-00-00-00-09, "
+            L"adapter 21: \"Realtek PCIe GbE\", type 6 (wired), length 6, 02-00-00-00-00-09 "
+            L"(locally administered), "
             L"kind not counted (the wired list was full): passed over: every list it fits "
             L"already held ten");
   EXPECT_EQ(full[21].substr(full[21].find(L"kind")),
@@ -110,6 +118,30 @@ TEST(FormatAdapterReport, FullListsShowWhereARecordWent) {
   ASSERT_EQ(moved.size(), 13u);
   EXPECT_EQ(moved[10].substr(moved[10].find(L"kind")),
             L"kind other (the wired list was full): device address");
+}
+
+// The notes of each six-byte address follow it; a plain one has none.
+TEST(FormatAdapterReport, NotesFollowTheAddress) {
+  const auto withAddress = [](const char* description, std::initializer_list<unsigned char> bytes) {
+    AdapterRecord record = Adapter(description, 6, 0x01);
+    std::copy(bytes.begin(), bytes.end(), record.address);
+    return record;
+  };
+  const std::vector<std::wstring> lines =
+      ReportOf({withAddress("vEthernet", {0x00, 0x15, 0x5D, 0x01, 0x02, 0x03}),
+                withAddress("eth0", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}),
+                withAddress("virbr0", {0x52, 0x54, 0x00, 0x12, 0x34, 0x56})});
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(
+      lines[0].substr(0, lines[0].find(L", kind")),
+      L"adapter 1: \"vEthernet\", type 6 (wired), length 6, 00-15-5D-01-02-03 (virtual machine)");
+  EXPECT_EQ(lines[1].substr(0, lines[1].find(L", kind")),
+            L"adapter 2: \"eth0\", type 6 (wired), length 6, 00-1A-2B-3C-4D-5E");
+  EXPECT_EQ(lines[2].substr(0, lines[2].find(L", kind")),
+            L"adapter 3: \"virbr0\", type 6 (wired), length 6, 52-54-00-12-34-56 "
+            L"(locally administered, virtual machine)");
+  // The two address lines stay as scripts read them.
+  EXPECT_EQ(lines[4], L"device address: 00-15-5D-01-02-03 (adapter 1)");
 }
 
 TEST(FormatAdapterReport, NoList) {

@@ -19,14 +19,15 @@ cd "$ROOT/cwd" || exit 1  # C:\quorvin-front\cwd to the Windows programs
 # USB, Virtual and Bluetooth are not wired whatever their type; lower-case words count.
 run_cli --adapters
 W='type 6 (wired), length 6'
+LOCAL='(locally administered)'  # every address here has bit 0x02 set
 PREFERRED='passed over: adapter 4, of a preferred kind, was chosen'
 expect "adapter report" 0 \
-  "adapter 1: \"usbUSB0\", $W, 02-51-00-00-00-01, kind other: first address; ${PREFERRED/passed over/passed over as the device address}" \
-  "adapter 2: \"virtVirtual0\", $W, 02-51-00-00-00-02, kind other: $PREFERRED" \
-  "adapter 3: \"btBluetooth0\", $W, 02-51-00-00-00-03, kind Bluetooth: $PREFERRED" \
-  "adapter 4: \"lan0\", $W, 02-51-00-00-00-04, kind wired: device address" \
-  "adapter 5: \"usbUSB1\", $W, 02-51-00-00-00-05, kind other: $PREFERRED" \
-  "adapter 6: \"lan1\", $W, 02-51-00-00-00-06, kind wired: passed over: adapter 4, earlier in the list, was chosen" \
+  "adapter 1: \"usbUSB0\", $W, 02-51-00-00-00-01 $LOCAL, kind other: first address; ${PREFERRED/passed over/passed over as the device address}" \
+  "adapter 2: \"virtVirtual0\", $W, 02-51-00-00-00-02 $LOCAL, kind other: $PREFERRED" \
+  "adapter 3: \"btBluetooth0\", $W, 02-51-00-00-00-03 $LOCAL, kind Bluetooth: $PREFERRED" \
+  "adapter 4: \"lan0\", $W, 02-51-00-00-00-04 $LOCAL, kind wired: device address" \
+  "adapter 5: \"usbUSB1\", $W, 02-51-00-00-00-05 $LOCAL, kind other: $PREFERRED" \
+  "adapter 6: \"lan1\", $W, 02-51-00-00-00-06 $LOCAL, kind wired: passed over: adapter 4, earlier in the list, was chosen" \
   "first address: 02-51-00-00-00-01 (adapter 1)" \
   "device address: 02-51-00-00-00-04 (adapter 4)"
 

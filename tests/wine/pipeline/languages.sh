@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The front-end's own lines in its user's language on a Chinese system (code page 936): the
-# help, a wrong command line's fault, the cause lines and the pointer to --adapters are
-# Chinese for a Chinese user (LANG=zh_CN.UTF-8: user interface language 0x0804) and English
-# with LC_MESSAGES=en_US.UTF-8 added (0x0409). The outcome messages, the --adapters report
-# and the --version line are the same under both.
+# help, a wrong command line's fault, the cause lines, the pointer to --adapters and the
+# line about a noted address are Chinese for a Chinese user (LANG=zh_CN.UTF-8: user
+# interface language 0x0804) and English with LC_MESSAGES=en_US.UTF-8 added (0x0409). The
+# outcome messages, the --adapters report and the --version line are the same under both.
 . "$(dirname "$0")/pipeline-env.sh"
 
 make_locales
@@ -21,6 +21,7 @@ zh_lines() {
   TOO_LONG_HEAD='路径长 300 个字符，在它旁边写入的临时文件的路径长 '
   TOO_LONG_TAIL=' 个字符；文件操作最多允许 259 个字符'
   ADAPTERS='运行 QuorvinCli.exe --adapters 可查看检测到的网卡，以及没有一块可用的原因。'
+  NOTE='^注意：设备地址(和第一个地址)? 02-12-34-56-78-9[AB]（locally administered）：.+。$'
 }
 en_lines() {
   USAGE_HEAD='Usage: QuorvinCli.exe [PATH]'
@@ -31,6 +32,7 @@ en_lines() {
   TOO_LONG_HEAD='the path is 300 characters long, the temporary file written beside it '
   TOO_LONG_TAIL='; the file calls allow 259'
   ADAPTERS=$POINTER
+  NOTE='^note: device address( and first address)? 02-12-34-56-78-9[AB] \(locally administered\): .+\.$'
 }
 
 # as_user LANGUAGE : the locale of a Chinese system with a user of that language (zh, en),
@@ -65,6 +67,8 @@ for language in zh en; do
   expect "$language: empty path" 2 "$MSG_EMPTY"
   run_cli 'C:\quorvin-lang\ok.txt'
   expect "$language: success" 0 "$MSG_SUCCESS" 'C:\quorvin-lang\ok.txt'
+  # The test's addresses are locally administered: the line about them, on stderr.
+  [[ $ERR =~ $NOTE ]] || fail "$language: success: stderr '$ERR', expected the note line"
   touch "$ROOT/afile"
   run_cli 'C:\quorvin-lang\afile\act.txt'
   expect "$language: a file in a folder's place" 6 "$MSG_FOLDER" "$FILE_IN_WAY"

@@ -3,7 +3,8 @@
 # (the file opens with the development key, the log ends in "exit 0"), a read-only target
 # (exit 7, the file left as it was), a folder with a space that does not exist yet, a
 # trailing backslash, a wrong command line; the operating-system text the file holds under
-# each Windows version wine can pose as; and QuorvinCli.exe --version.
+# each Windows version wine can pose as; a second machine of the same name, whose file goes
+# beside the first one's; and QuorvinCli.exe --version.
 # Arguments: those of the pipeline tests, then SCRIPT VERSION.
 . "$(dirname "$0")/../pipeline/pipeline-env.sh"
 SCRIPT=$7
@@ -92,6 +93,40 @@ provision
 provision 'C:\prov' 'C:\other'
 [ "$RC" = 64 ] || fail "two folders: exit $RC"
 [ ! -e "$DRIVE_C/other" ] || fail "two folders: C:\\other was made"
+
+# device_address_now : this namespace's device address, as --adapters gives it.
+device_address_now() {
+  run_cli --adapters
+  sed -n 's/^device address: \([0-9A-F-]\{17\}\) .*/\1/p' <<<"$OUT"
+}
+
+# Two machines of one name: the first one's file and log stay; the second writes
+# NAME-ADDRESS.txt, which opens to its own address, exits 10 and names both addresses.
+FIRST=$(device_address_now)
+grep -q "^device address: $FIRST (adapter [12])"$'\r' "$DRIVE_C/prov/$NAME.log" ||
+  fail "the log holds no --adapters lines: $(cat "$DRIVE_C/prov/$NAME.log")"
+cp "$DRIVE_C/prov/$NAME.txt" "$WORK/first.txt"
+cp "$DRIVE_C/prov/$NAME.log" "$WORK/first.log"
+in_ns wineserver -k 2>/dev/null
+wineserver -w
+ip -n "$NS" link set eth0 address 02:12:34:56:78:ac && ip -n "$NS" link set eth1 address 02:12:34:56:78:ab ||
+  fail "could not give the second machine its addresses"
+SECOND=$(device_address_now)
+[ -n "$SECOND" ] && [ "$SECOND" != "$FIRST" ] || fail "second machine: device address '$SECOND'"
+provision 'C:\prov'
+[ "$RC" = 10 ] || fail "second machine: exit code $RC, expected 10: $OUT"
+cmp -s "$WORK/first.txt" "$DRIVE_C/prov/$NAME.txt" && cmp -s "$WORK/first.log" "$DRIVE_C/prov/$NAME.log" ||
+  fail "second machine: the first machine's file or log changed"
+SECOND_LOG=$DRIVE_C/prov/$NAME-$SECOND.log
+[ -f "$SECOND_LOG" ] && [ "$(tail -n 1 "$SECOND_LOG" | tr -d '\r')" = "exit 10" ] ||
+  fail "second machine: no $NAME-$SECOND.log ending in 'exit 10'"
+grep -qF "quorvin-provision: kept C:\\prov\\$NAME.txt: its log records device address $FIRST, this machine's is $SECOND " "$SECOND_LOG" ||
+  fail "second machine: the log does not name both addresses: $(cat "$SECOND_LOG")"
+grep -qF "$NAME-$SECOND.txt, newer than C:\\prov\\$NAME.txt" "$SECOND_LOG" ||
+  fail "second machine: the log does not say which file is newer"
+decode "C:\\prov\\$NAME-$SECOND.txt" "$WORK/second.json" &&
+  grep -qF "\\\"macAddress\\\" : \\\"$SECOND\\\"" "$WORK/second.json" ||
+  fail "second machine: $NAME-$SECOND.txt does not open to $SECOND"
 
 run_cli --version
 expect "--version" 0 "QuorvinCli.exe $VERSION"
