@@ -12,7 +12,7 @@ packages=(
   wine wine64 fonts-wine xvfb xauth imagemagick fonts-wqy-zenhei fonts-noto-cjk
   iproute2 util-linux locales
   openssl osslsigncode zip unzip wixl msitools lintian
-  python3
+  python3 python3-pefile
 )
 missing=()
 for p in "${packages[@]}"; do
