@@ -45,8 +45,10 @@ std::vector<ProbedControl> ProbeDrawnTexts(HWND dialog) {
       reinterpret_cast<void*>(::GetProcAddress(probe, "ProbeGetMessage"))) : nullptr;
   if (!Check(hook != nullptr, "the text probe library loads")) return controls;
 
+  static DWORD requests = 0;
+  const LPARAM request = ProbeRequest(::GetCurrentProcessId(), ++requests);
   wchar_t memoryName[64], doneName[64];
-  ProbeObjectNames(::GetCurrentProcessId(), memoryName, doneName, 64);
+  ProbeObjectNames(request, memoryName, doneName, 64);
   HANDLE memory = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                        sizeof(ProbeResults), memoryName);
   HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, doneName);
@@ -60,9 +62,13 @@ std::vector<ProbedControl> ProbeDrawnTexts(HWND dialog) {
   }
   if (Check(installed != nullptr, "the text probe is set on the program's thread")) {
     ::PostMessageW(dialog, ::RegisterWindowMessageW(kProbeMessageName),
-                   reinterpret_cast<WPARAM>(dialog), ::GetCurrentProcessId());
+                   reinterpret_cast<WPARAM>(dialog), request);
     bool answered = ::WaitForSingleObject(done, 15000) == WAIT_OBJECT_0;
-    if (Check(answered && results->count >= 0, "the text probe measures the dialog")) {
+    std::string why = !answered ? ": no answer in 15 s"
+                      : results->count == -1 ? ": the program found no such dialog"
+                      : results->count < 0 ? ": the program could not open the shared memory"
+                                           : "";
+    if (Check(answered && results->count >= 0, "the text probe measures the dialog" + why)) {
       controls.assign(results->controls, results->controls + results->count);
     }
     ::UnhookWindowsHookEx(installed);

@@ -27,9 +27,20 @@ struct ProbeResults {
 };
 
 // The registered message that asks the probe to measure: wParam the dialog, lParam the
-// asking process's id, which names the shared memory and the event:
-inline void ProbeObjectNames(DWORD askingProcess, wchar_t* memory, wchar_t* done, size_t chars) {
-  _snwprintf(memory, chars, L"Local\\QuorvinTextProbe-%lu", askingProcess);
-  _snwprintf(done, chars, L"Local\\QuorvinTextProbeDone-%lu", askingProcess);
+// request, which names the shared memory and the event. A request is the asking process's
+// id in the low 32 bits and a number of its own above them: the program under test may
+// still hold the previous request's signalled event when the next one is made, and a
+// name of its own keeps a new request from finding that event already set.
+inline LPARAM ProbeRequest(DWORD askingProcess, DWORD sequence) {
+  return static_cast<LPARAM>((static_cast<UINT64>(sequence) << 32) | askingProcess);
+}
+inline void ProbeObjectNames(LPARAM request, wchar_t* memory, wchar_t* done, size_t chars) {
+  const UINT64 value = static_cast<UINT64>(request);
+  _snwprintf(memory, chars, L"Local\\QuorvinTextProbe-%lu-%lu",
+             static_cast<unsigned long>(value & 0xFFFFFFFFu),
+             static_cast<unsigned long>(value >> 32));
+  _snwprintf(done, chars, L"Local\\QuorvinTextProbeDone-%lu-%lu",
+             static_cast<unsigned long>(value & 0xFFFFFFFFu),
+             static_cast<unsigned long>(value >> 32));
 }
 constexpr wchar_t kProbeMessageName[] = L"QuorvinTextProbeMeasure";

@@ -119,9 +119,9 @@ void Measure(HWND control, UINT format, const RECT& available, ProbedControl* ou
   FindMissingGlyphs(font, out->text, out->missing, kProbeTextChars);
 }
 
-void Report(HWND dialog, DWORD askingProcess) {
+void Report(HWND dialog, LPARAM request) {
   wchar_t memoryName[64], doneName[64];
-  ProbeObjectNames(askingProcess, memoryName, doneName, 64);
+  ProbeObjectNames(request, memoryName, doneName, 64);
   HANDLE memory = ::OpenFileMappingW(FILE_MAP_WRITE, FALSE, memoryName);
   HANDLE done = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, doneName);
   ProbeResults* results = memory ? static_cast<ProbeResults*>(
@@ -150,7 +150,7 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeGetMessage(int code, WPAR
   static const UINT measure = ::RegisterWindowMessageW(kProbeMessageName);
   const MSG* msg = reinterpret_cast<const MSG*>(message);
   if (code == HC_ACTION && removal == PM_REMOVE && msg->message == measure) {
-    Report(reinterpret_cast<HWND>(msg->wParam), static_cast<DWORD>(msg->lParam));
+    Report(reinterpret_cast<HWND>(msg->wParam), msg->lParam);
   }
   return ::CallNextHookEx(nullptr, code, removal, message);
 }
