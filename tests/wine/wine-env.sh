@@ -33,6 +33,14 @@ quorvin_prepare_prefix() {
         /d 120000 /f >/dev/null 2>&1
       wineserver -w
     fi
+    # A program that crashes must fail its test at once: on a screen, winedbg's crash
+    # dialog would wait for a click until the test's timeout. Without it, winedbg writes
+    # the backtrace to the test's output and the exit code stays the exception's.
+    if ! grep -q '^"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
+      wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        >/dev/null 2>&1
+      wineserver -w
+    fi
   ) 9>"$WINEPREFIX.lock"
 }
 

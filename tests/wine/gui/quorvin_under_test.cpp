@@ -1,5 +1,8 @@
 #include "quorvin_under_test.h"
 
+#include <cstdio>
+#include <string>
+
 const wchar_t kMainCaption[] = L"Corvane Vandrel 2.0";
 const wchar_t kAboutCaption[] = L"关于 Quorvin";
 const wchar_t kDefaultPath[] = L"C:\\Vandrel\\ActiveInfo.txt";
@@ -11,7 +14,16 @@ const wchar_t kWriteFailedMessage[] = L"文件保存路径无效或无读写权�
 HWND StartQuorvin(CProgram& program, const std::wstring& arguments, const wchar_t* folder) {
   if (!Check(program.Start(Option("app"), arguments, folder), "Quorvin.exe starts")) return nullptr;
   HWND main = WaitForDialog(program.Id(), kMainCaption, 20000);
-  Check(main != nullptr, "the main window appears");
+  DWORD exitCode = 0;
+  if (!main && program.WaitForExit(0, &exitCode)) {
+    // A crash before the window shows its exception code here; the backtrace is above.
+    char ended[64];
+    std::snprintf(ended, sizeof ended, ": the program ended first, with 0x%08lX",
+                  static_cast<unsigned long>(exitCode));
+    Check(false, std::string("the main window appears") + ended);
+  } else {
+    Check(main != nullptr, "the main window appears");
+  }
   if (main) Settle();
   return main;
 }
