@@ -5,6 +5,13 @@ export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=${LANG:-C.UTF-8}
+# Every wine of the tests goes through bin/wine, which keeps the loader's heap away from
+# the page wine maps first (see there). Resolved once, so that nested scripts keep it.
+if [ -z "${QUORVIN_REAL_WINE:-}" ]; then
+  QUORVIN_REAL_WINE=$(command -v wine) || { echo "FAIL: wine is not installed" >&2; return 1; }
+  export QUORVIN_REAL_WINE
+  PATH=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/bin:$PATH
+fi
 
 quorvin_prepare_prefix() {
   mkdir -p "$(dirname "$WINEPREFIX")"
@@ -12,7 +19,7 @@ quorvin_prepare_prefix() {
     flock 9
     if [ ! -f "$WINEPREFIX/.quorvin-ready" ]; then
       rm -rf "$WINEPREFIX"
-      wineboot -u >/dev/null 2>&1
+      wine wineboot -u >/dev/null 2>&1
       # Captions without a window manager, and no 2 s wait at every window close.
       wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
       # Chinese text needs a CJK font linked behind the dialog fonts.

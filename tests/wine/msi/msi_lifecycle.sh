@@ -56,7 +56,7 @@ new_product=$(property "$WORK/Quorvin-$next.msi" ProductVersion)
 [ "$old_code" != "$new_code" ] || fail "$VERSION and $next have one ProductCode $old_code"
 
 start=$(date +%s)
-wineboot -u >/dev/null 2>&1 || { fail "wineboot failed"; finish; }
+wine wineboot -u >/dev/null 2>&1 || { fail "wineboot failed"; finish; }
 wineserver -w
 echo "fresh prefix: $(($(date +%s) - start)) s"
 DRIVE_C=$WINEPREFIX/drive_c

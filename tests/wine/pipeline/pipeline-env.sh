@@ -70,11 +70,11 @@ run_cli() {
 # starts for itself runs with -p0 here (Debian's wrapper): it stops whenever the copies
 # happen not to overlap and a later copy starts another, and a wine process whose own
 # server start fails exits with that server's status without a word.
-# Under full CPU load wine itself now and then fails to start a program, about once in
-# some thousands of starts, a minimal console program as much as the front-end: the
-# address of the shared user data is taken, and it exits 1 before any of the program
-# runs. Its only word is on the err channel of virtual, so the copies run with that on
-# (BURST_WINEDEBUG, when set, replaces it).
+# Wine could fail to start a program, about once in some thousands of starts: the
+# loader's heap lay on the page of the shared user data, and wine exited 1 before any of
+# the program ran. bin/wine keeps the heap off it (see there). Should wine fail so all the
+# same, its only word is on the err channel of virtual, so the copies run with that on
+# (BURST_WINEDEBUG, when set, replaces it) and such a copy is told apart.
 run_burst() {
   local count=$1 copy pids=()
   shift
