@@ -96,18 +96,16 @@ for /f "usebackq tokens=1-4" %%a in ("%QUORVIN_NAME%.log") do (
   if "%%a"=="sealed" if "%%b"=="device" if "%%c"=="address:" set "QUORVIN_RECORDED=%%d"
   if "%%a"=="device" if "%%b"=="address:" set "QUORVIN_LISTED=%%c"
 )
-if not defined QUORVIN_RECORDED set "QUORVIN_RECORDED=%QUORVIN_LISTED%"
+rem Any machine that may write the share may write that log: its text is taken into a
+rem variable by a for variable (never parsed again), its quotes are dropped before it is
+rem expanded inside quotes, and only an address text passes (not "none,").
+if not defined QUORVIN_RECORDED if defined QUORVIN_LISTED set "QUORVIN_RECORDED=%QUORVIN_LISTED:"=%"
+if defined QUORVIN_RECORDED set "QUORVIN_RECORDED=%QUORVIN_RECORDED:"=%"
 if not defined QUORVIN_RECORDED goto decided
-rem Any machine that may write the share may write that log: only an address text passes
-rem (not "none,"), and its text is looked at only through delayed expansion, which comes
-rem after cmd has parsed the line, so that no quote or & in it can change a command.
-setlocal EnableDelayedExpansion
-set "QUORVIN_SHAPE=!QUORVIN_RECORDED!"
-for %%h in (0 1 2 3 4 5 6 7 8 9 A B C D E F) do set "QUORVIN_SHAPE=!QUORVIN_SHAPE:%%h=x!"
-set "QUORVIN_VALID="
-if "!QUORVIN_SHAPE!"=="xx-xx-xx-xx-xx-xx" set "QUORVIN_VALID=1"
-endlocal & set "QUORVIN_VALID=%QUORVIN_VALID%"
-if not defined QUORVIN_VALID goto decided
+for /f "delims=0123456789ABCDEFabcdef-" %%x in ("%QUORVIN_RECORDED%") do set "QUORVIN_RECORDED="
+if defined QUORVIN_RECORDED if "%QUORVIN_RECORDED:~16%"=="" set "QUORVIN_RECORDED="
+if defined QUORVIN_RECORDED if not "%QUORVIN_RECORDED:~17%"=="" set "QUORVIN_RECORDED="
+if not defined QUORVIN_RECORDED goto decided
 if /i not "%QUORVIN_RECORDED%"=="%QUORVIN_OWN%" set "QUORVIN_KEPT=%QUORVIN_RECORDED%"
 :decided
 set "QUORVIN_FILE=%QUORVIN_NAME%.txt"
