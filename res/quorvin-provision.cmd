@@ -34,7 +34,9 @@ rem This machine's device address now, from the line "device address: XX-XX-XX-X
 rem (adapter N)". It only decides whether to go on and names this run's turn: the file is
 rem named and recorded by the address the generation itself reports as sealed.
 set "QUORVIN_ADDRESS="
-for /f "tokens=1-3" %%a in ('call "%%QUORVIN_CLI%%" --adapters') do (
+rem The command line is that of a cmd /c of its own, which drops the outer quotes and expands
+rem the variable once, inside the inner ones.
+for /f "tokens=1-3" %%a in ('""%%QUORVIN_CLI%%" --adapters"') do (
   if "%%a"=="device" if "%%b"=="address:" set "QUORVIN_ADDRESS=%%c"
 )
 if "%QUORVIN_ADDRESS%"=="none," set "QUORVIN_ADDRESS="
@@ -113,6 +115,8 @@ set "QUORVIN_LOG=%QUORVIN_NAME%.log"
 if defined QUORVIN_KEPT set "QUORVIN_FILE=%QUORVIN_NAME%-%QUORVIN_OWN%.txt"
 if defined QUORVIN_KEPT set "QUORVIN_LOG=%QUORVIN_NAME%-%QUORVIN_OWN%.log"
 
+rem A front-end older than the script knows no --sealed-address: a wrong command line.
+if "%QUORVIN_EXIT%"=="64" goto unsealed
 if not "%QUORVIN_EXIT%"=="0" goto report
 if not defined QUORVIN_SEALED goto unsealed
 rem A folder of that name would take the file inside it; and move replaces a read-only file
@@ -129,7 +133,7 @@ if defined QUORVIN_KEPT set "QUORVIN_EXIT=10"
 goto report
 
 :unsealed
->>"%QUORVIN_NEW_LOG%" echo quorvin-provision: the front-end did not say which address it sealed; this QuorvinCli.exe is older than the script, copy both files
+>>"%QUORVIN_NEW_LOG%" echo quorvin-provision: the front-end does not say which address it sealed: this QuorvinCli.exe is older than the script; copy both from one release
 set "QUORVIN_EXIT=9009"
 goto report
 

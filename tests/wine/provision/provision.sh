@@ -136,18 +136,20 @@ folder_holds() {
 # puts the trap's MARK.cmd and co.cmd first on PATH, which leave a mark), ")" ends a
 # bracketed block, "^" escapes the next character, and the script's own folder is like
 # "Program Files (x86)". The wrapper calls the script, as a wrapper must, and goes on
-# after it. A caret is not given through "call", which doubles it on Windows: the folder
-# with one is given on a wrapper line without it.
+# after it. A caret is not given through "call", which doubles it on Windows: the folders
+# with one are given on a wrapper line without it.
 ODD_KIT_UNIX="$DRIVE_C/quorvin kit (x86) & co"
+CARET_KIT_UNIX="$DRIVE_C/quorvin kit ^x (x86)"
 ODD_NAME='LAB&MARK ^x )y'
 ODD_FOLDER='C:\prov&MARK )y'
 ODD_FOLDER_UNIX="$DRIVE_C/prov&MARK )y"
 CARET_FOLDER_UNIX="$DRIVE_C/prov ^x&MARK"
 TRAP="$DRIVE_C/quorvin-trap"
-CLEANUP_EXTRA+='; rm -rf "$ODD_KIT_UNIX" "$ODD_FOLDER_UNIX" "$CARET_FOLDER_UNIX" "$TRAP"'
-rm -rf "$ODD_KIT_UNIX" "$ODD_FOLDER_UNIX" "$CARET_FOLDER_UNIX" "$TRAP"
-mkdir -p "$ODD_KIT_UNIX" "$TRAP"
+CLEANUP_EXTRA+='; rm -rf "$ODD_KIT_UNIX" "$CARET_KIT_UNIX" "$ODD_FOLDER_UNIX" "$CARET_FOLDER_UNIX" "$TRAP"'
+rm -rf "$ODD_KIT_UNIX" "$CARET_KIT_UNIX" "$ODD_FOLDER_UNIX" "$CARET_FOLDER_UNIX" "$TRAP"
+mkdir -p "$ODD_KIT_UNIX" "$CARET_KIT_UNIX" "$TRAP"
 cp "$KIT/QuorvinCli.exe" "$KIT/quorvin-provision.cmd" "$ODD_KIT_UNIX/"
+cp "$KIT/QuorvinCli.exe" "$KIT/quorvin-provision.cmd" "$CARET_KIT_UNIX/"
 for trap in MARK co; do
   printf '@echo off\r\necho %%~n0>>"C:\\quorvin-trap\\ran.txt"\r\n' >"$TRAP/$trap.cmd"
 done
@@ -172,7 +174,7 @@ CMD
 sed 's/$/\r/' >"$KIT/odd-caret.cmd" <<'CMD'
 @echo off
 set "PATH=C:\quorvin-trap;%PATH%"
-"C:\quorvin kit (x86) & co\quorvin-provision.cmd" "C:\prov ^x&MARK"
+"C:\quorvin kit ^x (x86)\quorvin-provision.cmd" "C:\prov ^x&MARK"
 CMD
 # wrapped CASE WRAPPER : runs C:\quorvin-kit\WRAPPER.cmd; leaves RC and OUT; nothing ran.
 wrapped() {
