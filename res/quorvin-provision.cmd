@@ -12,9 +12,10 @@ rem ADDRESS being the device address sealed in it, and exits 10 once that file i
 rem Runs of one name take turns: the folder FOLDER\NAME.lock is made (cmd's mkdir fails when
 rem it exists, also on a share), the file and its log are made inside it and moved out
 rem whole, and the folder is removed. Without a device address nothing is written (exit 4).
-rem Every name (the folder, the computer name, this script's own folder) may hold & ^ % ) and
-rem spaces: each one is expanded inside double quotes only, never on a "call" line nor
-rem inside a bracketed block.
+rem Every name (the folder, the computer name, this script's own folder) may hold & ^ % ( )
+rem and spaces: each one is expanded inside double quotes only and never on a "call" line,
+rem so that nothing in it ends a command or a bracketed block; what is read from a file on
+rem the share is taken through a for variable and looked at without its quotes.
 setlocal EnableExtensions DisableDelayedExpansion
 
 if "%~1"=="" goto usage
@@ -47,7 +48,7 @@ if not exist "%QUORVIN_FOLDER%\" mkdir "%QUORVIN_FOLDER%" 2>nul
 if not exist "%QUORVIN_FOLDER%\" goto nofolder
 
 rem The turn. %RANDOM% alone would repeat: cmd seeds it with the second it started in.
-set "QUORVIN_TOKEN=owner-%QUORVIN_ADDRESS%-%RANDOM%%RANDOM%"
+set "QUORVIN_TOKEN=%QUORVIN_ADDRESS%-%RANDOM%%RANDOM%"
 set "QUORVIN_TAKEN_OVER="
 set "QUORVIN_SEEN="
 set /a QUORVIN_WAITS=0
@@ -57,8 +58,7 @@ if not errorlevel 1 goto locked
 if not exist "%QUORVIN_LOCK%\" goto nolock
 rem A run holds the turn for seconds. The same owner for 120 waits of about a second is a
 rem run that ended without giving it back (a machine switched off midway).
-set "QUORVIN_OWNER=none"
-for %%f in ("%QUORVIN_LOCK%\owner-*") do set "QUORVIN_OWNER=%%~nxf"
+call :owner
 if not "%QUORVIN_OWNER%"=="%QUORVIN_SEEN%" set /a QUORVIN_WAITS=0
 set "QUORVIN_SEEN=%QUORVIN_OWNER%"
 set /a QUORVIN_WAITS+=1
@@ -66,14 +66,14 @@ if %QUORVIN_WAITS% GEQ 120 goto takeover
 "%SystemRoot%\System32\ping.exe" -n 2 127.0.0.1 >nul 2>&1
 goto lock
 :takeover
-set "QUORVIN_TAKEN_OVER=%QUORVIN_SEEN%"
-if "%QUORVIN_SEEN%"=="none" rd /s /q "%QUORVIN_LOCK%" 2>nul
-if not "%QUORVIN_SEEN%"=="none" if exist "%QUORVIN_LOCK%\%QUORVIN_SEEN%" rd /s /q "%QUORVIN_LOCK%" 2>nul
-set "QUORVIN_SEEN="
 set /a QUORVIN_WAITS=0
+call :owner
+if not "%QUORVIN_OWNER%"=="%QUORVIN_SEEN%" goto lock
+set "QUORVIN_TAKEN_OVER=%QUORVIN_SEEN%"
+rd /s /q "%QUORVIN_LOCK%" 2>nul
 goto lock
 :locked
-type nul >"%QUORVIN_LOCK%\%QUORVIN_TOKEN%"
+>"%QUORVIN_LOCK%\owner" echo %QUORVIN_TOKEN%
 
 "%QUORVIN_CLI%" --sealed-address "%QUORVIN_NEW%" >"%QUORVIN_NEW_LOG%" 2>&1
 set "QUORVIN_EXIT=%ERRORLEVEL%"
@@ -145,7 +145,7 @@ set "QUORVIN_EXIT=7"
 rem What identified the machine, so that a changed identity can be explained later: a read
 rem of its own, after the one sealed.
 "%QUORVIN_CLI%" --adapters >>"%QUORVIN_NEW_LOG%" 2>&1
-if defined QUORVIN_TAKEN_OVER >>"%QUORVIN_NEW_LOG%" echo quorvin-provision: took over "%QUORVIN_LOCK%", whose owner %QUORVIN_TAKEN_OVER% had not ended its run for 2 minutes
+if defined QUORVIN_TAKEN_OVER >>"%QUORVIN_NEW_LOG%" echo quorvin-provision: took over "%QUORVIN_LOCK%", whose owner "%QUORVIN_TAKEN_OVER%" had not ended its run for 2 minutes
 if "%QUORVIN_EXIT%"=="0" >>"%QUORVIN_NEW_LOG%" echo quorvin-provision: wrote "%QUORVIN_FILE%"
 if not "%QUORVIN_EXIT%"=="10" goto keptsaid
 rem To the log and to the script's own output.
@@ -175,7 +175,16 @@ goto noaddress
 
 :unlock
 rem Only this run's own turn: one taken over meanwhile belongs to another run.
-if exist "%QUORVIN_LOCK%\%QUORVIN_TOKEN%" rd /s /q "%QUORVIN_LOCK%" 2>nul
+call :owner
+if "%QUORVIN_OWNER%"=="%QUORVIN_TOKEN%" rd /s /q "%QUORVIN_LOCK%" 2>nul
+exit /b 0
+
+:owner
+rem Who has the turn, "none" while its owner file is not there yet. Any machine may write
+rem that file: its quotes are dropped before it is expanded, and only inside quotes.
+set "QUORVIN_OWNER=none"
+if exist "%QUORVIN_LOCK%\owner" for /f "usebackq delims=" %%t in ("%QUORVIN_LOCK%\owner") do set "QUORVIN_OWNER=%%t"
+set "QUORVIN_OWNER=%QUORVIN_OWNER:"=%"
 exit /b 0
 
 :noaddress
