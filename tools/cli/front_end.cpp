@@ -105,6 +105,20 @@ std::wstring AdaptersPointer(CliLanguage language) { return kAdaptersPointer.In(
 const wchar_t kVersionLine[] = L"QuorvinCli.exe " QUORVIN_VERSION_TEXT L"\r\n";
 
 CliCommand ParseCommandLine(const std::vector<std::wstring>& arguments, CliLanguage language) {
+  if (!arguments.empty() && arguments[0] == L"--sealed-address") {
+    if (arguments.size() > 1 && arguments[1] == arguments[0]) {
+      return Wrong(kSecondArgument, arguments[1], language);
+    }
+    CliCommand command = ParseCommandLine(
+        std::vector<std::wstring>(arguments.begin() + 1, arguments.end()), language);
+    if (command.action == CliAction::kWrong) return command;
+    // Only a path may follow: another option is a second argument.
+    if (command.action != CliAction::kGenerate) {
+      return Wrong(kSecondArgument, arguments[1], language);
+    }
+    command.sealedAddress = true;
+    return command;
+  }
   if (arguments.size() > 1) return Wrong(kSecondArgument, arguments[1], language);
   CliCommand command;
   if (arguments.empty()) {

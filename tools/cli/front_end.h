@@ -21,11 +21,17 @@ struct CliCommand {
   CliAction action = CliAction::kGenerate;
   std::wstring path;   // kGenerate: the path as given, or kDefaultActivationPath
   std::wstring fault;  // kWrong: one line saying what was wrong, in the language asked for
+  // kGenerate given as "--sealed-address [PATH]": after success one more line on stdout,
+  // kSealedAddressLine and the device address the file holds, so that a script names and
+  // records the file by the address of the very read that was sealed.
+  bool sealedAddress = false;
 };
+
+constexpr wchar_t kSealedAddressLine[] = L"sealed device address: ";
 
 // Reads the arguments after the program's name. An argument that starts with "-" is an
 // option (a file of such a name is reached as ".\-name"); "/?" and "/h" are help, any
-// other "/" begins a path.
+// other "/" begins a path. "--sealed-address" may take a PATH after it.
 CliCommand ParseCommandLine(const std::vector<std::wstring>& arguments, CliLanguage language);
 
 // 0 for success, 2 to 7 for the other outcomes in the order of GenerationOutcome.

@@ -6,6 +6,7 @@
 // file holds the console and the file system's answers.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,7 @@ std::wstring FullPathOf(const std::wstring& path) {
   return full;
 }
 
-int Generate(const std::wstring& argument, CliLanguage language) {
+int Generate(const std::wstring& argument, bool sealedAddress, CliLanguage language) {
   const std::wstring typed = FullPathOf(argument);
   CWin32DeviceFacts platformFacts;
   CAddressKeepingFacts facts(platformFacts);
@@ -128,6 +129,12 @@ int Generate(const std::wstring& argument, CliLanguage language) {
   switch (outcome) {
     case GenerationOutcome::kSuccess:
       WriteLine(STD_OUTPUT_HANDLE, names.path);
+      // The address the pipeline read and sealed, not a second read of the adapters.
+      if (sealedAddress) {
+        const char* sealed = facts.deviceAddress();
+        WriteLine(STD_OUTPUT_HANDLE,
+                  kSealedAddressLine + FromAnsiCodePage(sealed, std::strlen(sealed)));
+      }
       // On stderr: stdout stays the two lines scripts read.
       for (const std::wstring& line :
            AddressWarningLines(facts.deviceAddress(), facts.firstAddress(), language)) {
@@ -221,5 +228,5 @@ int wmain(int argc, wchar_t** argv) {
     case CliAction::kGenerate:
       break;
   }
-  return Generate(command.path, language);
+  return Generate(command.path, command.sealedAddress, language);
 }

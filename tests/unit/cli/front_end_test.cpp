@@ -19,6 +19,7 @@ struct CommandCase {
   CliAction action;
   std::wstring path;
   std::wstring fault;
+  bool sealedAddress = false;
 };
 
 TEST(ParseCommandLine, ActionsPathsAndFaults) {
@@ -55,6 +56,32 @@ TEST(ParseCommandLine, ActionsPathsAndFaults) {
        CliAction::kWrong,
        L"",
        L"one argument at most; \"--help\" is a second one"},
+      // The one option that takes a path; it is a generation like any other.
+      {{L"--sealed-address"}, CliAction::kGenerate, kDefaultActivationPath, L"", true},
+      {{L"--sealed-address", L"C:\\prov\\A.txt"},
+       CliAction::kGenerate,
+       L"C:\\prov\\A.txt",
+       L"",
+       true},
+      {{L"--sealed-address", L""}, CliAction::kGenerate, L"", L"", true},
+      {{L"--sealed-address", L"--show"},
+       CliAction::kWrong,
+       L"",
+       L"one argument at most; \"--show\" is a second one"},
+      {{L"--sealed-address", L"--sealed-address"},
+       CliAction::kWrong,
+       L"",
+       L"one argument at most; \"--sealed-address\" is a second one"},
+      {{L"--sealed-address", L"-x"}, CliAction::kWrong, L"", L"unknown option \"-x\""},
+      {{L"--sealed-address", L"a.txt", L"b.txt"},
+       CliAction::kWrong,
+       L"",
+       L"one argument at most; \"b.txt\" is a second one"},
+      // Only first: after a path it is a second argument, as any other.
+      {{L"a.txt", L"--sealed-address"},
+       CliAction::kWrong,
+       L"",
+       L"one argument at most; \"--sealed-address\" is a second one"},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -62,6 +89,7 @@ TEST(ParseCommandLine, ActionsPathsAndFaults) {
     EXPECT_EQ(command.action, c.action);
     EXPECT_EQ(command.path, c.path);
     EXPECT_EQ(command.fault, c.fault);
+    EXPECT_EQ(command.sealedAddress, c.sealedAddress);
     // In Chinese the same decision, its fault naming the same argument.
     const CliCommand chinese = ParseCommandLine(c.arguments, CliLanguage::kChinese);
     EXPECT_EQ(chinese.action, c.action);
