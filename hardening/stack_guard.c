@@ -11,6 +11,7 @@
 #include <windows.h>
 
 uintptr_t __stack_chk_guard;
+unsigned g_stackGuardSources;
 
 // The instruction behind the platform's __fastfail: Windows ends the process at once, runs
 // none of its handlers, and Error Reporting records the code.
@@ -93,6 +94,7 @@ void SetStackGuard(void) {
   // A guard from the clues alone is one another process could compute: run nothing with it.
   if (answered == 0) FastFail(FAST_FAIL_GS_COOKIE_INIT);
   __stack_chk_guard = (uintptr_t)guard;
+  g_stackGuardSources = answered;
 }
 
 // A frame's copy no longer matches: its return address may be overwritten. Say so on the

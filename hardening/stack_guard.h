@@ -25,6 +25,9 @@ enum { kGuardFromRtlGenRandom = 1, kGuardFromRdrand = 2 };
 // clues alone and must not be used as a guard.
 uint64_t MakeStackGuard(const StackGuardClues* clues, unsigned sources, unsigned* answered);
 
+// The sources the guard in use was made from (kGuardFrom... bits), for the tests to see.
+extern unsigned g_stackGuardSources;
+
 // Sets __stack_chk_guard from this process's clues and every source. Ends the process with
 // __fastfail(FAST_FAIL_GS_COOKIE_INIT) when no source answers. Call it while no protected
 // frame is live: only from the start-up step.

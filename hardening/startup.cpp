@@ -13,14 +13,16 @@
 #include "hardening/stack_guard.h"
 #include "hardening/system_dlls.h"
 
-// mingw-w64's entry points (crt2u.o), which the linker always brings in.
+// mingw-w64's entry points (crt2.o, or crt2u.o with -municode), which the linker always
+// brings in.
 extern "C" int mainCRTStartup();
 extern "C" int WinMainCRTStartup();
 
 namespace {
 
 // In this order: what loads a DLL by name comes after the rule, and the guard's source
-// (RtlGenRandom) is one such.
+// (RtlGenRandom) is one such. Every other process-wide policy is one call here, between
+// the two, so that it too holds before anything of the program runs.
 void HardenProcess() {
   LoadDllsFromSystem32Only();
   SetStackGuard();

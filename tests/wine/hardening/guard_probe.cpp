@@ -1,6 +1,7 @@
 // The stack guard as the programs have it (hardening/), built and linked as they are:
-//   guard_probe.exe guard         prints the guard, and the guard that the C runtime's
-//                                 first C initialiser and the first C++ static object saw
+//   guard_probe.exe guard         prints the guard, the guard that the C runtime's first
+//                                 C initialiser and the first C++ static object saw, and
+//                                 the sources it was made from
 //   guard_probe.exe fixed SOURCES prints a guard made from all-zero clues (no clock, no
 //                                 counter, no ids, no stack) and SOURCES (a bit mask), and
 //                                 the sources that answered
@@ -44,8 +45,8 @@ unsigned long long Hex(std::uintptr_t value) { return static_cast<unsigned long 
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "guard") == 0) {
-    std::printf("guard %016llx c %016llx static %016llx\n", Hex(__stack_chk_guard),
-                Hex(g_seenByCInitializer), Hex(g_witness.seen));
+    std::printf("guard %016llx c %016llx static %016llx sources %u\n", Hex(__stack_chk_guard),
+                Hex(g_seenByCInitializer), Hex(g_witness.seen), g_stackGuardSources);
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "fixed") == 0) {

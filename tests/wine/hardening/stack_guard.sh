@@ -14,26 +14,10 @@ shift
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-guards=()
-for run in 1 2 3; do
-  line=$(wine "$probe" guard | tr -d '\r')
-  if [[ $line =~ ^guard\ ([0-9a-f]{16})\ c\ ([0-9a-f]{16})\ static\ ([0-9a-f]{16})$ ]]; then
-    guard=${BASH_REMATCH[1]}
-    [ "$guard" != 0000000000000000 ] || fail "run $run: the guard is zero"
-    [ "${BASH_REMATCH[2]}" = "$guard" ] ||
-      fail "run $run: the runtime's first C initialiser saw ${BASH_REMATCH[2]}, not $guard"
-    [ "${BASH_REMATCH[3]}" = "$guard" ] || fail "run $run: a static object saw ${BASH_REMATCH[3]}, not $guard"
-    [[ " ${guards[*]} " != *" $guard "* ]] || fail "run $run: the guard $guard again"
-    guards+=("$guard")
-  else
-    fail "run $run: printed '$line'"
-  fi
-done
-echo "guards: ${guards[*]}"
-
 # The clock, counter, ids and stack all zero in both runs: from them alone (sources 0) the
 # two guards are the same, which shows the clues are what is fixed; each unreadable source
 # (1 RtlGenRandom, 2 RDRAND) must make them differ.
+expected_sources=1
 for sources in 0 1 2; do
   first=$(wine "$probe" fixed "$sources" | tr -d '\r')
   second=$(wine "$probe" fixed "$sources" | tr -d '\r')
@@ -44,10 +28,32 @@ for sources in 0 1 2; do
     *:*" answered $sources")
       [[ $second == *" answered $sources" ]] || fail "sources $sources: second run printed '$second'"
       [ "${first%% answered*}" != "${second%% answered*}" ] ||
-        fail "sources $sources: the same guard twice from the same clues: $first" ;;
+        fail "sources $sources: the same guard twice from the same clues: $first"
+      expected_sources=$((expected_sources | sources)) ;;
     *) fail "sources $sources: printed '$first'" ;;
   esac
 done
+
+# The guard in use: set before the runtime's first initialiser, made from every source
+# that answers here, and another in each run.
+guards=()
+for run in 1 2 3; do
+  line=$(wine "$probe" guard | tr -d '\r')
+  if [[ $line =~ ^guard\ ([0-9a-f]{16})\ c\ ([0-9a-f]{16})\ static\ ([0-9a-f]{16})\ sources\ ([0-9]+)$ ]]; then
+    guard=${BASH_REMATCH[1]}
+    [ "$guard" != 0000000000000000 ] || fail "run $run: the guard is zero"
+    [ "${BASH_REMATCH[2]}" = "$guard" ] ||
+      fail "run $run: the runtime's first C initialiser saw ${BASH_REMATCH[2]}, not $guard"
+    [ "${BASH_REMATCH[3]}" = "$guard" ] || fail "run $run: a static object saw ${BASH_REMATCH[3]}, not $guard"
+    [ "${BASH_REMATCH[4]}" = "$expected_sources" ] ||
+      fail "run $run: the guard came from sources ${BASH_REMATCH[4]}, not $expected_sources"
+    [[ " ${guards[*]} " != *" $guard "* ]] || fail "run $run: the guard $guard again"
+    guards+=("$guard")
+  else
+    fail "run $run: printed '$line'"
+  fi
+done
+echo "guards: ${guards[*]}"
 
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
