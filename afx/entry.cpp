@@ -1,12 +1,11 @@
-// The program's entry point: makes System32 the only folder DLLs come from, names the
-// application after its executable, then runs it. F1 in a dialog (no Shift, Ctrl or Alt)
-// becomes the command ID_HELP of the main window, which its handlers or the application's
+// The program's main function: names the application after its executable, then runs it.
+// The process is hardened before this runs (hardening/startup.cpp). F1 in a dialog (no Shift, Ctrl
+// or Alt) becomes the command ID_HELP of the main window, which its handlers or the application's
 // take.
 #include <windows.h>
 
 #include "afx/app.h"
 #include "afx/wnd.h"
-#include "hardening/system_dlls.h"
 
 static HHOOK g_helpHook = nullptr;
 
@@ -45,7 +44,4 @@ int AfxWinMain() {
   return exitCode;
 }
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
-  LoadDllsFromSystem32Only();
-  return AfxWinMain();
-}
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) { return AfxWinMain(); }

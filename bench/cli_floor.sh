@@ -3,10 +3,12 @@
 # same platform calls and nothing else), alternating the two in one run, and prints both
 # medians of wall time and their ratio. Warm prefix, one persistent wineserver.
 # Usage: bench/cli_floor.sh [RUNS] (default 41), after cmake --build --preset windows.
+# QUORVIN_BENCH_CLI=PATH times another build of QuorvinCli.exe (an earlier commit's)
+# beside the same floor.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-41}
-cli=$root/build/windows/tools/cli/QuorvinCli.exe
+cli=${QUORVIN_BENCH_CLI:-$root/build/windows/tools/cli/QuorvinCli.exe}
 floor=$root/build/windows/bench/quorvin_cli_floor.exe
 for program in "$cli" "$floor"; do
   [ -f "$program" ] || { echo "missing $program: build the windows preset first" >&2; exit 1; }

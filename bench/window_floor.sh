@@ -5,6 +5,7 @@
 # from the process's creation until its dialog is visible (bench/window_start.cpp). Warm
 # prefix, one persistent wineserver.
 # Usage: bench/window_floor.sh [RUNS] (default 41), after cmake --build --preset windows.
+# QUORVIN_BENCH_WINDOW=PATH times another build of Quorvin.exe beside the same floor.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-41}
@@ -12,7 +13,7 @@ if [ -z "${QUORVIN_ON_SCREEN:-}" ]; then
   export QUORVIN_ON_SCREEN=1
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
-window=$root/build/windows/app/Quorvin.exe
+window=${QUORVIN_BENCH_WINDOW:-$root/build/windows/app/Quorvin.exe}
 floor=$root/build/windows/bench/quorvin_window_floor.exe
 launcher=$root/build/windows/bench/quorvin_window_start.exe
 for program in "$window" "$floor" "$launcher"; do

@@ -18,7 +18,6 @@
 #include "activation/win32/win32_device_facts.h"
 #include "activation/win32/win32_file_store.h"
 #include "device/win32/device_readers.h"
-#include "hardening/system_dlls.h"
 #include "tools/cli/adapter_report.h"
 #include "tools/cli/front_end.h"
 #include "tools/cli/identity_warning.h"
@@ -204,8 +203,8 @@ int ListAdapters() {
 
 }  // namespace
 
+// The DLL rule and the stack guard are set before this runs (hardening/startup.cpp).
 int wmain(int argc, wchar_t** argv) {
-  LoadDllsFromSystem32Only();
   // The user's interface language, not the system's code page: a Chinese system may serve
   // an English user. The outcome messages are Chinese either way.
   const CliLanguage language = LanguageOfUiLanguage(GetUserDefaultUILanguage());

@@ -6,11 +6,15 @@
 # into; wine's loader is told to prefer such native DLLs, which gives it
 # Windows' search order for them. The front-end then writes a file and the window
 # generates one through the driver; no stand-in may have been loaded by either program.
-#   planted_dlls.sh MARKER.dll QuorvinCli.exe Quorvin.exe GUI_DRIVER.exe QUORVIN_OPEN.exe KEY
-#                   DEF_FOLDER WORK
+# A probe whose first static object loads iphlpapi.dll by name shows that the start-up step
+# has set the rule before any static object runs; the same probe built without that step
+# must load the stand-in, in the same folder under the same overrides: without that, the
+# other checks could pass because no stand-in would ever be loaded.
+#   planted_dlls.sh MARKER.dll QuorvinCli.exe Quorvin.exe GUI_DRIVER.exe QUORVIN_OPEN.exe
+#                   EARLY_PROBE.exe BARE_PROBE.exe KEY DEF_FOLDER WORK
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-marker=$1 cli=$2 window=$3 driver=$4 opener=$5 key=$6 defs=$7 work=$8
+marker=$1 cli=$2 window=$3 driver=$4 opener=$5 early=$6 bare=$7 key=$8 defs=$9 work=${10}
 . "$here/../wine-env.sh"
 quorvin_prepare_prefix
 failures=0
@@ -49,6 +53,18 @@ echo "planted: ${names[*]}; WINEDLLOVERRIDES prefers native for $native"
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$native=n,b"
 cd "$work/cwd" || exit 1
 
+# The probes beside the front-end's stand-ins.
+cp "$early" "$bare" "$work/QuorvinCli/"
+early_name=$(basename "$early") bare_name=$(basename "$bare")
+printed=$(wine "$work/QuorvinCli/$early_name" 2>&1 | tr -d '\r')
+[[ $printed == "loaded "* && ${printed,,} != *quorvincli* ]] ||
+  fail "$early_name: a static object got '$printed', not System32's iphlpapi.dll"
+printed=$(wine "$work/QuorvinCli/$bare_name" 2>&1 | tr -d '\r')
+[[ ${printed,,} == *'\quorvincli\iphlpapi.dll' ]] &&
+  grep -qi "$bare_name\$" "$work/QuorvinCli/iphlpapi.dll.loaded" 2>/dev/null ||
+  fail "$bare_name (no start-up step): the stand-in was not loaded; it got '$printed'"
+echo "without the start-up step: $printed"
+
 target='C:\quorvin-planted\ActiveInfo.txt'
 rm -rf "$WINEPREFIX/drive_c/quorvin-planted"
 wine "$work/QuorvinCli/QuorvinCli.exe" "$target" >"$work/cli-out" 2>"$work/cli-err"
@@ -67,7 +83,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" wine "$driver" generate-default \
 wineserver -w
 
 for loaded in $(find "$work" -name '*.loaded'); do
-  by=$(grep -i -e 'QuorvinCli\.exe$' -e 'Quorvin\.exe$' "$loaded" | sort -u | tr -d '\r' | tr '\n' ' ')
+  by=$(grep -i -e 'QuorvinCli\.exe$' -e 'Quorvin\.exe$' -e "$early_name\$" "$loaded" | sort -u |
+    tr -d '\r' | tr '\n' ' ')
   [ -z "$by" ] || fail "${loaded#"$work"/} was loaded by: $by"
 done
 rm -rf "$WINEPREFIX/drive_c/quorvin-planted"

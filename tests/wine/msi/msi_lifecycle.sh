@@ -26,6 +26,8 @@ finish() {
 rm -rf "$WORK"
 mkdir -p "$WORK/stage"
 export WINEPREFIX=$WORK/prefix WINEARCH=win64 WINEDEBUG=-all LANG=C.UTF-8
+# Every wine through the tests' wrapper, which finds the real one (see there).
+export PATH=$REPO/tests/wine/bin:$PATH
 # No Mono or Gecko prompts, and no menu entries written into this machine's desktop.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # A dialog under /qn would have nowhere to show and would hang: the timeout then fails it.
