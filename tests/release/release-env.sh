@@ -63,8 +63,12 @@ check_sums() {
   [ "$(grep -c ': OK$' <<<"$checked")" = "$(wc -w <<<"$ZIP_FILES")" ] && ! grep -qv ': OK$' <<<"$checked" ||
     fail "$1: sha256sum -c --ignore-missing SHA256SUMS where the zip is unpacked: $checked"
   (cd "$2" && sha256sum --quiet -c SHA256SUMS) || fail "$1: sha256sum -c SHA256SUMS fails in $2"
-  [ "$(cut -d' ' -f3 "$2/SHA256SUMS" | tr '\n' ' ')" = "$(basename "$2"/*.zip) $(basename "$2"/*.msi) BUILDINFO.txt $ZIP_FILES " ] ||
-    fail "$1: SHA256SUMS lists $(cut -d' ' -f3 "$2/SHA256SUMS" | tr '\n' ' ')"
+  local zip msi listed signatures=""
+  zip=$(basename "$2"/*.zip) msi=$(basename "$2"/*.msi)
+  [ -e "$2/$msi.sig" ] && signatures="Quorvin.exe.sig QuorvinCli.exe.sig $msi.sig "
+  listed="$zip $msi BUILDINFO.txt $(ls "$2" | grep '\.cdx\.json$') ${signatures}builtin-sealing-public.pem other-sealing-public.pem $ZIP_FILES "
+  [ "$(cut -d' ' -f3 "$2/SHA256SUMS" | tr '\n' ' ')" = "$listed" ] ||
+    fail "$1: SHA256SUMS lists $(cut -d' ' -f3 "$2/SHA256SUMS" | tr '\n' ' '), expected $listed"
 }
 
 # check_buildinfo CASE DIST REPO KEY_KIND [CERTIFICATE.pem] : BUILDINFO.txt names REPO's
@@ -73,6 +77,9 @@ check_sums() {
 # fingerprint and subject (or none).
 check_buildinfo() {
   local info=$2/BUILDINFO.txt line tree="clean " signer="none" msi
+  # Each kind of key has its own UpgradeCode: a development package never replaces a release.
+  local upgrade_code=A28BE558-D4DF-4360-B18B-0CC452ACE5AF
+  [ "$4" = development ] && upgrade_code=70D967A5-3EFD-4995-872D-0F98A2DFFE5B
   msi=$(basename "$2"/*.msi)
   if [ -n "${5:-}" ]; then
     signer="SHA-256 $(openssl x509 -in "$5" -noout -fingerprint -sha256 | cut -d= -f2), subject $(openssl x509 -in "$5" -noout -subject -nameopt compat | cut -d= -f2-)"
@@ -84,7 +91,7 @@ check_buildinfo() {
       "^mbed TLS: 2\.[0-9]" "^osslsigncode: [0-9]" \
       "^built-in sealing key: SHA-256 [0-9a-f]\{64\}, $4 key\$" \
       "^other sealing key: SHA-256 [0-9a-f]\{64\}, $4 key\$" "^wixl: [0-9]" \
-      "^MSI: $msi, ProductVersion [0-9]*\.[0-9]*\.[0-9]*, ProductCode {[0-9A-F-]\{36\}}, UpgradeCode {A28BE558-D4DF-4360-B18B-0CC452ACE5AF}\$"; do
+      "^MSI: $msi, ProductVersion [0-9]*\.[0-9]*\.[0-9]*, ProductCode {[0-9A-F-]\{36\}}, UpgradeCode {$upgrade_code}\$"; do
     grep -q "$line" "$info" || fail "$1: BUILDINFO.txt has no line matching '$line': $(cat "$info")"
   done
   grep -qxF "signing certificate: $signer" "$info" ||

@@ -45,7 +45,7 @@ for signed in "$unpacked/Quorvin.exe" "$unpacked/QuorvinCli.exe" "$dist"/*.msi; 
   osslsigncode verify -CAfile "$WORK/signer.crt" -TSA-CAfile "$WORK/tsa/tsa.crt" -in "$signed" \
     >"$WORK/verify.out" 2>&1 || fail "$(basename "$signed") does not verify: $(tail -n 5 "$WORK/verify.out")"
   grep -q 'Timestamp Server Signature verification: ok' "$WORK/verify.out" &&
-    grep -q "The signature is timestamped: " "$WORK/verify.out" ||
+    grep -q "Timestamp time: " "$WORK/verify.out" ||
     fail "$(basename "$signed") has no verified timestamp: $(grep -i timestamp "$WORK/verify.out")"
   [ -s "$dist/$(basename "$signed").sig" ] || fail "no detached signature of $(basename "$signed")"
 done
@@ -69,7 +69,7 @@ for name, path in files.items():
     got = {h["alg"]: h["content"] for h in by_name.get(name, {}).get("hashes", [])}
     if got != want:
         bad.append(f"{name}: hashes {got}, the file's {want}")
-built = re.search(r"mbedtls (\d[^ ]*)", open(recipe).read().split("sources:")[1]).group(1)
+built = re.search(r"mbedtls (\d\S*)", open(recipe).read().split("sources:")[1]).group(1)
 mbedtls = by_name.get("mbedtls", {})
 if mbedtls.get("version") != built.split("-")[0] or not mbedtls.get("purl", "").endswith(f"@{built}?arch=source"):
     bad.append(f"mbedtls entry {mbedtls.get('version')} {mbedtls.get('purl')}, built {built}")

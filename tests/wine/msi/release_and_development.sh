@@ -79,24 +79,31 @@ installed() {
 folder=$DRIVE_C/'Program Files/Quorvin'
 version_printed() { wine 'C:\Program Files\Quorvin\QuorvinCli.exe' --version 2>&1 | tr -d '\r'; }
 
-# case | package | expected exit | what the log must say | what is installed afterwards
+# case | package | expected exit | the other kind's package found (its log then ends at the
+# launch conditions, before anything is validated or removed) | what is installed afterwards
 cases=(
   "release install|release|0||Quorvin"
-  "development over the release|development|1603|A release of Quorvin is installed on this machine|Quorvin"
+  "development over the release|development|1603|release|Quorvin"
   "release removal|release-x|0||"
   "development install|development|0||Quorvin (development keys)"
-  "release over the development build|release|1603|Quorvin (development keys) is installed on this machine|Quorvin (development keys)"
+  "release over the development build|release|1603|development|Quorvin (development keys)"
   "development removal|development-x|0||"
 )
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name kind expected said after <<<"$entry"
+  IFS='|' read -r name kind expected found after <<<"$entry"
   if [[ $kind == *-x ]]; then
     msi "$name" "$expected" /x "$(property "${kind%-x}" ProductCode)"
   else
     msi "$name" "$expected" /i "$(package "$kind")"
   fi
-  [ -z "$said" ] || grep -qF "$said" "$WORK/$(tr ' ' - <<<"$name").log" ||
-    fail "$name: the log does not say '$said'"
+  log=$WORK/$(tr ' ' - <<<"$name").log
+  if [ -n "$found" ]; then
+    # Wine's msiexec logs no message under /qn; the package's LaunchCondition table holds it.
+    grep -aqF "Found application: $(property "$found" ProductCode)" "$log" &&
+      grep -aq 'Action start .*: LaunchConditions\.' "$log" &&
+      ! grep -aq 'Action start .*: InstallValidate\.' "$log" ||
+      fail "$name: the log does not show the $found package found and the launch conditions stopping"
+  fi
   [ "$(installed)" = "$after" ] || fail "$name: installed '$(installed)', expected '$after'"
   if [ -n "$after" ]; then
     [ -f "$folder/QuorvinCli.exe" ] && [ "$(version_printed)" = "QuorvinCli.exe $VERSION" ] ||
