@@ -1,5 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the release's SBOM, CycloneDX 1.6 JSON, from what the release was built from.
+"""Writes an SBOM, CycloneDX 1.6 JSON, from what was built.
+
+    release-sbom.py release --out FILE ...   the Windows release's (scripts/release.sh)
+    release-sbom.py deb PACKAGE.deb FILE     the reader's Debian package: the Debian packages
+                                             it depends on (its packaging calls this)
 
 scripts/release.sh calls it with the release's facts; everything about a component (its
 Debian source package and version, its licences, the mbed TLS modules compiled in) is read
@@ -112,7 +116,62 @@ def library_symbols(archive):
     return {line.split()[-1] for line in out.splitlines() if len(line.split()) == 3}
 
 
+def deb_sbom(deb, out):
+    """The package, with its hash, and each Debian package its Depends names, at the version
+    installed where it was built (dpkg-shlibdeps read the libraries there)."""
+    fields = {name: run("dpkg-deb", "-f", deb, name).strip()
+              for name in ("Package", "Version", "Architecture", "Depends")}
+    components, refs = [], []
+    for clause in fields["Depends"].split(","):
+        # An alternative "a | b": the first one, which is what the build linked.
+        first = clause.split("|")[0].strip()
+        match = re.match(r"([a-z0-9][a-z0-9+.:-]*)(?:\s*\((.*)\))?$", first)
+        if not match:
+            sys.exit(f"release-sbom: cannot read the dependency '{clause}' of {deb}")
+        name, constraint = match.group(1), match.group(2)
+        package = name.split(":")[0]
+        version = run("dpkg-query", "-W", "-f=${Version}", package)
+        architecture = run("dpkg-query", "-W", "-f=${Architecture}", package)
+        component = {"type": "library", "bom-ref": package, "name": package, "version": version,
+                     "purl": f"pkg:deb/debian/{package}@{version}?arch={architecture}",
+                     "properties": [{"name": "quorvin:depends",
+                                     "value": f"{package} ({constraint})" if constraint
+                                     else package}]}
+        copyright_path = f"/usr/share/doc/{package}/copyright"
+        try:
+            component["licenses"] = dep5_licences(copyright_path, "x")
+        except (OSError, SystemExit):
+            pass  # not a machine-readable copyright file: no licence said rather than a guess
+        components.append(component)
+        refs.append(package)
+    licences = dep5_licences(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                          "tools", "quorvin-open", "packaging", "copyright"), "x")
+    bom = {
+        "bomFormat": "CycloneDX", "specVersion": "1.6",
+        "serialNumber": "urn:uuid:" + str(uuid.uuid5(uuid.NAMESPACE_URL,
+                                                     "quorvin-open:" + hashes(deb)[0]["content"])),
+        "version": 1,
+        "metadata": {"component": {
+            "type": "application", "bom-ref": fields["Package"], "name": fields["Package"],
+            "version": fields["Version"], "hashes": hashes(deb), "licenses": licences,
+            "purl": f"pkg:deb/debian/{fields['Package']}@{fields['Version']}"
+                    f"?arch={fields['Architecture']}"}},
+        "components": components,
+        "dependencies": [{"ref": fields["Package"], "dependsOn": refs}] +
+                        [{"ref": ref} for ref in refs],
+    }
+    with open(out, "w", encoding="utf-8") as f:
+        json.dump(bom, f, indent=2, ensure_ascii=False)
+        f.write("\n")
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "deb":
+        deb_sbom(sys.argv[2], sys.argv[3])
+        return
+    if sys.argv[1:2] != ["release"]:
+        sys.exit("usage: release-sbom.py release --out FILE ... | deb PACKAGE.deb FILE")
+    del sys.argv[1]
     parser = argparse.ArgumentParser()
     for name in ("out", "version", "epoch", "commit", "zip", "msi", "stage", "windeps",
                  "compiler", "compiler-package"):

@@ -472,7 +472,7 @@ configured server name: ${configured_server:-default}
 built-in server name: ${builtin_server:-default}
 EOF_INFO
 # The SBOM: what the zip, the MSI and the programs are made of, read from this build.
-if ! python3 "$root/scripts/release-sbom.py" --out "$dist/$sbom_name" --version "$version" \
+if ! python3 "$root/scripts/release-sbom.py" release --out "$dist/$sbom_name" --version "$version" \
     --epoch "$epoch" --commit "$commit" --zip "$dist/$zip_name" --msi "$dist/$msi_name" \
     --stage "$stage" --windeps "$windeps" --compiler "$compiler" \
     --compiler-package g++-mingw-w64-x86-64-posix; then
