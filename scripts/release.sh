@@ -213,8 +213,10 @@ MODULE_PATH = $(realpath "$pkcs11_module")
 init = 0
 EOF_CNF
   printf 'Quorvin release: does this token key belong to the certificate?' >"$probe/data"
+  # osslsigncode drops a line end after the PIN, CR LF included; openssl keeps the CR.
+  (umask 077 && tr -d '\r\n' <"$pin_file" >"$probe/pin")
   said=$( (OPENSSL_CONF=$probe/openssl.cnf openssl pkeyutl -sign -engine pkcs11 -keyform engine \
-    -inkey "$pkcs11_key" -passin "file:$pin_file" -in "$probe/data" -out "$probe/signature") 2>&1) || true
+    -inkey "$pkcs11_key" -passin "file:$probe/pin" -in "$probe/data" -out "$probe/signature") 2>&1) || true
   if [ ! -s "$probe/signature" ]; then
     case $said in
       *"Unable to load module"* | *"Unable to load PKCS#11 module"*)
@@ -456,6 +458,7 @@ cat >"$dist/BUILDINFO.txt" <<EOF_INFO
 Quorvin $version for Windows x64
 commit: $commit
 working tree: $tree_state
+fixed time: $epoch (SOURCE_DATE_EPOCH; the signing time and the zip's and the MSI's file times)
 mingw-w64 compiler: $(basename "$compiler") $compiler_version (g++-mingw-w64-x86-64-posix $(package_version g++-mingw-w64-x86-64-posix), mingw-w64 runtime $(package_version mingw-w64-x86-64-dev))
 jsoncpp: $jsoncpp_version
 mbed TLS: $mbedtls_version

@@ -63,11 +63,15 @@ if [[ $(info osslsigncode) == *"(signed both programs and the MSI)" ]]; then
   args+=(--attach-signatures "$dist")
 fi
 
+# The release's fixed time, which need not be the commit's (SOURCE_DATE_EPOCH).
+epoch=$(info "fixed time" | cut -d' ' -f1)
+[[ $epoch =~ ^[0-9]+$ ]] || refuse "BUILDINFO.txt gives no fixed time"
+
 work=$root/build/verify-release
 rm -rf "$work"
 mkdir -p "$work"
 echo "=== rebuilding $commit$($signed && echo ", with the published signatures attached")"
-if ! bash "$root/scripts/release.sh" "${args[@]}" --dist "$work/dist" --build-dir "$work/build" \
+if ! SOURCE_DATE_EPOCH=$epoch bash "$root/scripts/release.sh" "${args[@]}" --dist "$work/dist" --build-dir "$work/build" \
     --windeps "$windeps" >"$work/release.log" 2>&1; then
   tail -n 30 "$work/release.log" >&2
   echo "verify-release: the rebuild failed (its log: $work/release.log)" >&2

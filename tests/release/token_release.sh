@@ -13,6 +13,9 @@ make_rsa_key vendor-other
 openssl pkey -pubin -in "$WORK/vendor-other.pem" -outform DER -out "$WORK/vendor-other.der"
 make_token
 token_cert "$WORK/signer.crt" "$(days_from_now -1)" "$(days_from_now 20)" codeSigning
+# The PIN as a Windows editor saves it, with CR LF: the checks before the build and the
+# signing must read it alike.
+printf '%s\r\n' "$(cat "$PIN_FILE")" >"$WORK/pin-crlf.txt"
 start_tsa
 trap stop_tsa EXIT
 for clone in vendor checker; do
@@ -23,7 +26,7 @@ dist=$WORK/vendor/dist
 RELEASE_FROM=$WORK/vendor release --builtin-key "$WORK/vendor.pem" --other-key "$WORK/vendor-other.der" \
   --configured-server activation.example --builtin-server activation.example \
   --sign-pkcs11-key "$TOKEN_KEY" --sign-cert "$WORK/signer.crt" --pkcs11-module "$MODULE" \
-  --sign-pin-file "$PIN_FILE" --timestamp-url "$TSA_URL" --windeps "$REPO/build/windeps"
+  --sign-pin-file "$WORK/pin-crlf.txt" --timestamp-url "$TSA_URL" --windeps "$REPO/build/windeps"
 [ "$RC" = 0 ] || { fail "the token release failed ($RC): $ERR"; finish; }
 expires=$(TZ=UTC date -d "$(openssl x509 -in "$WORK/signer.crt" -noout -enddate | cut -d= -f2)" '+%Y-%m-%d %H:%M:%S UTC')
 [ "$ERR" = "release: warning: the signing certificate expires on $expires, within 30 days" ] ||
@@ -34,7 +37,8 @@ check_sums token "$dist"
 check_msi token "$dist"
 for line in "signing certificate: SHA-256 $(openssl x509 -in "$WORK/signer.crt" -noout -fingerprint -sha256 | cut -d= -f2), subject /CN=Quorvin test signer" \
     "signing key: on a PKCS#11 token, $TOKEN_KEY" "signing certificate expires: $expires" \
-    "timestamping authority: $TSA_URL" "configured server name: activation.example"; do
+    "timestamping authority: $TSA_URL" "configured server name: activation.example" \
+    "fixed time: $(git -C "$REPO" log -1 --format=%ct "$commit") (SOURCE_DATE_EPOCH; the signing time and the zip's and the MSI's file times)"; do
   grep -qxF "$line" "$dist/BUILDINFO.txt" || fail "BUILDINFO.txt has no line '$line': $(cat "$dist/BUILDINFO.txt")"
 done
 
