@@ -15,8 +15,11 @@ refuse() {
   echo "verify-release: $*" >&2
   exit 2
 }
-[ $# -ge 1 ] && [ "$1" != --help ] && [ "$1" != -h ] ||
-  { sed -n '2,11s/^# \{0,1\}//p' "$0"; [ $# -ge 1 ]; exit $?; }
+usage() { sed -n '2,11s/^# \{0,1\}//p' "$0"; }
+case ${1:-} in
+  --help | -h) usage; exit 0 ;;
+  "") usage >&2; exit 2 ;;
+esac
 dist=$1
 shift
 windeps=$root/build/windeps
