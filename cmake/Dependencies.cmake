@@ -40,6 +40,11 @@ add_library(quorvin::mbedtls INTERFACE IMPORTED)
 target_include_directories(quorvin::mbedtls INTERFACE ${QUORVIN_MBEDTLS_INCLUDE})
 target_link_libraries(quorvin::mbedtls INTERFACE ${QUORVIN_mbedcrypto_LIB})
 if(WIN32)
+  # The cross-built library holds only the modules its own configuration names
+  # (scripts/build-windows-deps.sh); the programs compile against the same one (C and C++
+  # only: the resource compiler's shell would take the angle brackets for redirections).
+  target_compile_definitions(quorvin::mbedtls INTERFACE
+    "$<$<COMPILE_LANGUAGE:C,CXX>:MBEDTLS_CONFIG_FILE=<mbedtls/quorvin-config.h$<ANGLE-R>>")
   # mbed TLS's entropy code calls CryptGenRandom / BCrypt.
   target_link_libraries(quorvin::mbedtls INTERFACE bcrypt advapi32)
 endif()

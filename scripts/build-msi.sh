@@ -7,11 +7,22 @@
 #       prints the MSI ProductVersion of a project version A.B.C.D (A.B.(C*100+D)), or says
 #       on stderr why it has none and exits 2
 #   bash scripts/build-msi.sh STAGE VERSION EPOCH OUT.msi [PRODUCT_NAME]
-#       builds OUT.msi (unsigned) for project version VERSION; EPOCH fixes every time inside
+#                             [--keys release|development BUILTIN_SHA256 OTHER_SHA256]
+#       builds OUT.msi (unsigned) for project version VERSION; EPOCH fixes every time inside.
+#       --keys names the kind and the fingerprints of the sealing keys the programs hold
+#       (default: release, fingerprints unnamed).
+#
+# Release and development packages are two products: each kind has its own UpgradeCode, so
+# that a development package never upgrades or removes a release install, and each refuses
+# to install while the other kind is installed (neither takes the other over silently). The
+# ProductCode is derived from the product name, the version and both keys' fingerprints.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# The UpgradeCode in res/quorvin.wxs, also the namespace of the codes derived below.
-upgrade_code=A28BE558-D4DF-4360-B18B-0CC452ACE5AF
+# The UpgradeCodes, each also the namespace of its kind's derived codes. The release code is
+# the one every earlier release had.
+release_upgrade_code=A28BE558-D4DF-4360-B18B-0CC452ACE5AF
+development_upgrade_code=70D967A5-3EFD-4995-872D-0F98A2DFFE5B
+upgrade_code=$release_upgrade_code
 
 # Windows Installer compares only the first three fields (major and minor up to 255, build
 # up to 65535), so the fourth is folded into the third: every project version that is
@@ -44,9 +55,30 @@ if [ "${1:-}" = --product-version ]; then
   product_version "$2" || exit 2
   exit 0
 fi
-[ $# = 4 ] || [ $# = 5 ] ||
-  { echo "usage: build-msi.sh STAGE VERSION EPOCH OUT.msi [PRODUCT_NAME]" >&2; exit 2; }
-stage=$(realpath "$1") version=$2 epoch=$3 out=$(realpath -m "$4") name=${5:-Quorvin}
+usage="usage: build-msi.sh STAGE VERSION EPOCH OUT.msi [PRODUCT_NAME] [--keys KIND BUILTIN_SHA256 OTHER_SHA256]"
+[ $# -ge 4 ] || { echo "$usage" >&2; exit 2; }
+stage=$(realpath "$1") version=$2 epoch=$3 out=$(realpath -m "$4") name=Quorvin
+shift 4
+if [ $# -gt 0 ] && [ "$1" != --keys ]; then
+  name=$1
+  shift
+fi
+kind=release fingerprints="unnamed unnamed"
+if [ $# -gt 0 ]; then
+  [ $# = 4 ] && [ "$1" = --keys ] || { echo "$usage" >&2; exit 2; }
+  case $2 in
+    release | development) kind=$2 ;;
+    *) echo "build-msi: --keys $2: the kind is release or development" >&2; exit 2 ;;
+  esac
+  fingerprints="$3 $4"
+fi
+if [ "$kind" = development ]; then
+  upgrade_code=$development_upgrade_code other_code=$release_upgrade_code
+  other_found="A release of Quorvin is installed on this machine. A development build never replaces it: uninstall the release first if this machine is to seal with the development keys."
+else
+  other_code=$development_upgrade_code
+  other_found="Quorvin (development keys) is installed on this machine; its sealing keys' private halves are public. Uninstall it first, then install this release."
+fi
 msi_version=$(product_version "$version") || exit 2
 files=(Quorvin.exe QuorvinCli.exe quorvin-provision.cmd README.txt LICENSE.txt NOTICE.txt)
 for file in "${files[@]}"; do
@@ -58,12 +90,14 @@ trap 'rm -rf "$work"' EXIT
 # wixl takes Source paths relative to the .wxs, and the cabinet keeps the files' times.
 cp "${files[@]/#/$stage/}" "$root/res/quorvin.ico" "$root/res/quorvin.wxs" "$work/"
 touch -d "@$epoch" "$work"/*
-product_code=$(named_guid "ProductCode $msi_version")
+product_code=$(named_guid "ProductCode $name $msi_version $fingerprints")
 # The package code names one package: derived from everything that goes into it.
-package_code=$(named_guid "PackageCode $name $msi_version $(cd "$work" && cat -- "${files[@]}" quorvin.ico quorvin.wxs | sha256sum)")
+package_code=$(named_guid "PackageCode $name $msi_version $fingerprints $(cd "$work" && cat -- "${files[@]}" quorvin.ico quorvin.wxs | sha256sum)")
 # A warning means wixl dropped something it did not understand: fail rather than ship that.
 if ! (cd "$work" && G_DEBUG=fatal-warnings wixl -a x64 -D ProductName="$name" \
-    -D ProductVersion="$msi_version" -D ProductCode="$product_code" -o "$work/out.msi" \
+    -D ProductVersion="$msi_version" -D ProductCode="$product_code" \
+    -D UpgradeCode="$upgrade_code" -D OtherKindUpgradeCode="$other_code" \
+    -D OtherKindFound="$other_found" -o "$work/out.msi" \
     quorvin.wxs) >"$work/wixl.log" 2>&1; then
   echo "build-msi: wixl failed:" >&2
   cat "$work/wixl.log" >&2
@@ -73,5 +107,13 @@ fi
 when=$(TZ=UTC date -d "@$epoch" '+%Y/%m/%d %H:%M:%S')
 printf '%s\r\n' $'PropertyId\tValue' $'i2\tl255' $'_SummaryInformation\tPropertyId' \
   $'9\t{'"$package_code"'}' $'12\t'"$when" $'13\t'"$when" >"$work/_SummaryInformation.idt"
+# The installed folder's rights, wherever INSTALLDIR points: full control for SYSTEM and
+# Administrators, read and execute for Users, nothing inherited from the drive (P), applied
+# to the folder and everything created in it (OICI). wixl writes no permission tables.
+printf '%s\r\n' $'MsiLockPermissionsEx\tLockObject\tTable\tSDDL\tCondition' $'s72\ts72\ts32\ts0\tS255' \
+  $'MsiLockPermissionsEx\tMsiLockPermissionsEx' \
+  $'InstallFolderRights\tINSTALLDIR\tCreateFolder\tD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)\t' \
+  >"$work/MsiLockPermissionsEx.idt"
 TZ=UTC msibuild "$work/out.msi" -i "$work/_SummaryInformation.idt"
+msibuild "$work/out.msi" -i "$work/MsiLockPermissionsEx.idt"
 mv "$work/out.msi" "$out"

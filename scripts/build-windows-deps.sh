@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds jsoncpp and mbed TLS 2.x as static mingw-w64 libraries from Debian's source
-# packages, into WORK/prefix (WORK defaults to build/windeps). Reruns are free once the
-# prefix holds every library the build links, made by this recipe.
+# packages, into WORK/prefix (WORK defaults to build/windeps). mbed TLS is built with the
+# project's own configuration (cmake/quorvin-mbedtls-config.h): only the modules the
+# programs call. Reruns are free once the prefix holds every library the build links, made
+# by this recipe and that configuration.
 #
 # The source packages are fetched with a private apt configuration (source list, index
 # lists and cache in a temporary folder): apt's own source list is never touched and the
@@ -20,7 +22,11 @@ libs=(libjsoncpp.a libmbedcrypto.a)
 # nothing. No C++ exception ever unwinds through mbed TLS frames (it calls no code of ours).
 flags="-ffunction-sections -fdata-sections -ffile-prefix-map=$work=windeps"
 c_flags="$flags -fno-asynchronous-unwind-tables -fno-unwind-tables"
-build_recipe="c: ${c_flags//$work/WORK}; c++: ${flags//$work/WORK}; libs: ${libs[*]}"
+# The configuration header goes into the sources' include folder, so that it is installed
+# beside the other headers and the programs compile against the same configuration.
+mbedtls_config=$root/cmake/quorvin-mbedtls-config.h
+mbedtls_c_flags="$c_flags -DMBEDTLS_CONFIG_FILE='<mbedtls/quorvin-config.h>'"
+build_recipe="c: ${c_flags//$work/WORK}; c++: ${flags//$work/WORK}; libs: ${libs[*]}; mbed TLS configuration: $(sha256sum <"$mbedtls_config" | cut -d' ' -f1)"
 
 mkdir -p "$work/src" "$logs"
 cd "$work/src"
@@ -106,6 +112,7 @@ fi
 rm -rf jsoncpp-src mbedtls-src jsoncpp-build mbedtls-build "$prefix"
 step unpack-jsoncpp dpkg-source -x "$(newest_dsc libjsoncpp)" jsoncpp-src
 step unpack-mbedtls dpkg-source -x "$(newest_dsc mbedtls)" mbedtls-src
+cp "$mbedtls_config" mbedtls-src/include/mbedtls/quorvin-config.h
 
 common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS="$c_flags" -DCMAKE_CXX_FLAGS="$flags")
@@ -115,11 +122,21 @@ step configure-jsoncpp cmake -S jsoncpp-src -B jsoncpp-build "${common[@]}" \
   -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF
 step build-jsoncpp cmake --build jsoncpp-build --target install
 step configure-mbedtls cmake -S mbedtls-src -B mbedtls-build "${common[@]}" \
+  -DCMAKE_C_FLAGS="$mbedtls_c_flags" \
   -DUSE_STATIC_MBEDTLS_LIBRARY=ON -DUSE_SHARED_MBEDTLS_LIBRARY=OFF \
   -DENABLE_TESTING=OFF -DENABLE_PROGRAMS=OFF -DMBEDTLS_FATAL_WARNINGS=OFF
 step build-mbedtls cmake --build mbedtls-build --target install
 for lib in "${libs[@]}"; do
   [ -f "$prefix/lib/$lib" ] || { echo "build-windows-deps: $lib was not installed into $prefix" >&2; exit 1; }
 done
+# What the release's SBOM reads: each source package's copyright file, and the modules the
+# configuration builds.
+for package in libjsoncpp:jsoncpp-src mbedtls:mbedtls-src; do
+  mkdir -p "$prefix/share/doc/${package%%:*}"
+  cp "${package#*:}/debian/copyright" "$prefix/share/doc/${package%%:*}/copyright"
+done
+mkdir -p "$prefix/share/quorvin"
+sed -n 's/^#define MBEDTLS_\(.*\)_C$/\1/p' "$mbedtls_config" | tr 'A-Z' 'a-z' \
+  >"$prefix/share/quorvin/mbedtls-modules.txt"
 recipe_now >"$prefix/.quorvin-recipe"
 echo "windows dependencies in $prefix"

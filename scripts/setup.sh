@@ -13,11 +13,14 @@ packages=(
   iproute2 util-linux locales
   openssl osslsigncode zip unzip wixl msitools lintian
   python3 python3-pefile
+  softhsm2 opensc libengine-pkcs11-openssl
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm for the SBOM check; a Node.js that brings its own npm is kept.
+command -v npm >/dev/null || missing+=(nodejs npm)
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq >/dev/null
@@ -25,4 +28,14 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 [ "${1:-}" = --packages-only ] && exit 0
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The release tests' SBOM check: npm's CycloneDX library as the committed lock file pins it,
+# into build/sbom-check, installed again when the lock file changes.
+sbom_check=$root/build/sbom-check
+if [ ! -d "$sbom_check/node_modules" ] ||
+   ! cmp -s "$root/tests/release/sbom/package-lock.json" "$sbom_check/package-lock.json"; then
+  rm -rf "$sbom_check"
+  mkdir -p "$sbom_check"
+  cp "$root/tests/release/sbom/package.json" "$root/tests/release/sbom/package-lock.json" "$sbom_check/"
+  (cd "$sbom_check" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+fi
 bash "$root/scripts/build-windows-deps.sh" "${QUORVIN_WINDEPS:-$root/build/windeps}"

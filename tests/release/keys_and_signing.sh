@@ -28,6 +28,15 @@ start=$(date +%s)
 release "${args[@]}"
 echo "signed release took $(($(date +%s) - start)) s"
 [ "$RC" = 0 ] || { fail "release failed ($RC): $ERR"; finish; }
+# Signed without a timestamp, with a certificate of two days: both warnings, one line each
+# (the note on uncommitted changes may follow them).
+expires=$(TZ=UTC date -d "$(openssl x509 -in "$WORK/sign.crt" -noout -enddate | cut -d= -f2)" '+%Y-%m-%d %H:%M:%S UTC')
+[ "$(grep -v '^release: note: ' <<<"$ERR")" = "release: warning: the signing certificate expires on $expires, within 30 days
+release: warning: no --timestamp-url: the signatures stop validating when the certificate expires on $expires" ] ||
+  fail "stderr does not warn of the expiry and the missing timestamp: $ERR"
+grep -qxF "timestamping authority: none" "$WORK/dist/BUILDINFO.txt" &&
+  grep -qxF "signing certificate expires: $expires" "$WORK/dist/BUILDINFO.txt" ||
+  fail "BUILDINFO.txt does not give the expiry and 'none' for the authority"
 grep -q "Sealing key: the built-in key .*, SHA-256 $(openssl_fingerprint "$WORK/vendor.pem"), release key$" <<<"$OUT" ||
   fail "the sealing key is not named by its fingerprint: $OUT"
 grep -q "Unused key slot: the other key, SHA-256 $(openssl_fingerprint "$WORK/vendor-other.pem"), release key$" <<<"$OUT" ||

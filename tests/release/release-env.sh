@@ -63,8 +63,12 @@ check_sums() {
   [ "$(grep -c ': OK$' <<<"$checked")" = "$(wc -w <<<"$ZIP_FILES")" ] && ! grep -qv ': OK$' <<<"$checked" ||
     fail "$1: sha256sum -c --ignore-missing SHA256SUMS where the zip is unpacked: $checked"
   (cd "$2" && sha256sum --quiet -c SHA256SUMS) || fail "$1: sha256sum -c SHA256SUMS fails in $2"
-  [ "$(cut -d' ' -f3 "$2/SHA256SUMS" | tr '\n' ' ')" = "$(basename "$2"/*.zip) $(basename "$2"/*.msi) BUILDINFO.txt $ZIP_FILES " ] ||
-    fail "$1: SHA256SUMS lists $(cut -d' ' -f3 "$2/SHA256SUMS" | tr '\n' ' ')"
+  local zip msi listed signatures=""
+  zip=$(basename "$2"/*.zip) msi=$(basename "$2"/*.msi)
+  [ -e "$2/$msi.sig" ] && signatures="Quorvin.exe.sig QuorvinCli.exe.sig $msi.sig "
+  listed="$zip $msi BUILDINFO.txt $(ls "$2" | grep '\.cdx\.json$') ${signatures}builtin-sealing-public.pem other-sealing-public.pem $ZIP_FILES "
+  [ "$(cut -d' ' -f3 "$2/SHA256SUMS" | tr '\n' ' ')" = "$listed" ] ||
+    fail "$1: SHA256SUMS lists $(cut -d' ' -f3 "$2/SHA256SUMS" | tr '\n' ' '), expected $listed"
 }
 
 # check_buildinfo CASE DIST REPO KEY_KIND [CERTIFICATE.pem] : BUILDINFO.txt names REPO's
@@ -73,6 +77,9 @@ check_sums() {
 # fingerprint and subject (or none).
 check_buildinfo() {
   local info=$2/BUILDINFO.txt line tree="clean " signer="none" msi
+  # Each kind of key has its own UpgradeCode: a development package never replaces a release.
+  local upgrade_code=A28BE558-D4DF-4360-B18B-0CC452ACE5AF
+  [ "$4" = development ] && upgrade_code=70D967A5-3EFD-4995-872D-0F98A2DFFE5B
   msi=$(basename "$2"/*.msi)
   if [ -n "${5:-}" ]; then
     signer="SHA-256 $(openssl x509 -in "$5" -noout -fingerprint -sha256 | cut -d= -f2), subject $(openssl x509 -in "$5" -noout -subject -nameopt compat | cut -d= -f2-)"
@@ -84,7 +91,7 @@ check_buildinfo() {
       "^mbed TLS: 2\.[0-9]" "^osslsigncode: [0-9]" \
       "^built-in sealing key: SHA-256 [0-9a-f]\{64\}, $4 key\$" \
       "^other sealing key: SHA-256 [0-9a-f]\{64\}, $4 key\$" "^wixl: [0-9]" \
-      "^MSI: $msi, ProductVersion [0-9]*\.[0-9]*\.[0-9]*, ProductCode {[0-9A-F-]\{36\}}, UpgradeCode {A28BE558-D4DF-4360-B18B-0CC452ACE5AF}\$"; do
+      "^MSI: $msi, ProductVersion [0-9]*\.[0-9]*\.[0-9]*, ProductCode {[0-9A-F-]\{36\}}, UpgradeCode {$upgrade_code}\$"; do
     grep -q "$line" "$info" || fail "$1: BUILDINFO.txt has no line matching '$line': $(cat "$info")"
   done
   grep -qxF "signing certificate: $signer" "$info" ||
@@ -109,4 +116,111 @@ check_msi() {
   for file in $ZIP_FILES; do
     cmp -s "$check/zip/$file" "$check/msi/Quorvin/$file" || fail "$1: $file differs between the zip and the MSI"
   done
+}
+
+# make_token : a SoftHSM2 token of this test's own (its store in WORK/token, named by
+# SOFTHSM2_CONF) with an RSA-3072 signing key made inside it, so that the key never exists
+# as a file. Sets MODULE, TOKEN_KEY (the key's URI, without the PIN) and PIN_FILE, and
+# writes WORK/engine.cnf, an OpenSSL configuration that reaches the token through the
+# pkcs11 engine (for making certificates of the key).
+MODULE=/usr/lib/softhsm/libsofthsm2.so
+make_token() {
+  mkdir -p "$WORK/token/store" "$WORK/ca"
+  printf 'directories.tokendir = %s\nobjectstore.backend = file\n' "$WORK/token/store" \
+    >"$WORK/token/softhsm2.conf"
+  export SOFTHSM2_CONF=$WORK/token/softhsm2.conf
+  PIN_FILE=$WORK/token/pin.txt
+  printf '483920' >"$PIN_FILE"
+  TOKEN_KEY='pkcs11:token=Quorvin%20test;object=release%20signer;type=private'
+  softhsm2-util --init-token --free --label "Quorvin test" --pin 483920 --so-pin 571946 >/dev/null &&
+    pkcs11-tool --module "$MODULE" --token-label "Quorvin test" --login --pin 483920 \
+      --keypairgen --key-type rsa:3072 --label "release signer" --id 01 >/dev/null 2>&1 ||
+    { echo "cannot make the SoftHSM2 token"; exit 1; }
+  : >"$WORK/ca/index.txt"
+  echo 01 >"$WORK/ca/serial"
+  cat >"$WORK/engine.cnf" <<EOF_CNF
+openssl_conf = init
+[init]
+engines = engines
+[engines]
+pkcs11 = pkcs11_section
+[pkcs11_section]
+engine_id = pkcs11
+dynamic_path = $(openssl version -e | sed -n 's/^ENGINESDIR: "\(.*\)"$/\1/p')/pkcs11.so
+MODULE_PATH = $MODULE
+init = 0
+[req]
+distinguished_name = dn
+prompt = no
+[dn]
+CN = Quorvin test signer
+[ca]
+default_ca = own
+[own]
+database = $WORK/ca/index.txt
+new_certs_dir = $WORK/ca
+serial = $WORK/ca/serial
+default_md = sha256
+policy = any
+unique_subject = no
+[any]
+commonName = supplied
+[ext]
+basicConstraints = CA:FALSE
+extendedKeyUsage = \${ENV::EKU}
+EOF_CNF
+  EKU=codeSigning OPENSSL_CONF=$WORK/engine.cnf openssl req -new -engine pkcs11 -keyform engine -key "$TOKEN_KEY" \
+    -passin "file:$PIN_FILE" -out "$WORK/token/signer.csr" >/dev/null 2>&1 ||
+    { echo "cannot make a certificate request on the token"; exit 1; }
+}
+
+# token_cert OUT.pem START END EXTENDED_KEY_USAGE : a certificate for the token's key, signed
+# by that key, valid from START to END (openssl's YYYYMMDDHHMMSSZ).
+token_cert() {
+  EKU=$4 OPENSSL_CONF=$WORK/engine.cnf openssl ca -batch -engine pkcs11 -keyform engine \
+    -keyfile "$TOKEN_KEY" -passin "file:$PIN_FILE" -selfsign -in "$WORK/token/signer.csr" \
+    -startdate "$2" -enddate "$3" -extensions ext -notext -out "$1" >/dev/null 2>&1 ||
+    { echo "cannot make the certificate $1"; exit 1; }
+}
+
+# days_from_now N : the time N days from now in openssl's form.
+days_from_now() {
+  TZ=UTC date -d "$1 days" '+%Y%m%d%H%M%SZ'
+}
+
+# start_tsa : a time-stamping authority on 127.0.0.1 with a certificate of its own
+# (WORK/tsa/tsa.crt, extendedKeyUsage critical timeStamping). Sets TSA_URL; stop_tsa ends it.
+start_tsa() {
+  local tsa=$WORK/tsa
+  mkdir -p "$tsa"
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$tsa/tsa.key" -out "$tsa/tsa.crt" -days 30 \
+    -subj "/CN=Quorvin test time-stamping authority" \
+    -addext "extendedKeyUsage=critical,timeStamping" 2>/dev/null || { echo "cannot make the TSA's certificate"; exit 1; }
+  echo 01 >"$tsa/serial"
+  cat >"$tsa/tsa.cnf" <<EOF_TSA
+[tsa]
+default_tsa = own
+[own]
+serial = $tsa/serial
+signer_cert = $tsa/tsa.crt
+signer_key = $tsa/tsa.key
+signer_digest = sha256
+default_policy = 1.3.6.1.4.1.4146.2.3
+digests = sha1, sha256, sha384, sha512
+accuracy = secs:1
+ess_cert_id_alg = sha256
+EOF_TSA
+  python3 "$REPO/tests/release/tsa.py" "$tsa/tsa.cnf" "$tsa/port" &
+  TSA_PID=$!
+  local tries
+  for tries in $(seq 50); do
+    [ -s "$tsa/port" ] && break
+    sleep 0.1
+  done
+  [ -s "$tsa/port" ] || { echo "the TSA did not start"; exit 1; }
+  TSA_URL=http://127.0.0.1:$(cat "$tsa/port")
+}
+stop_tsa() {
+  [ -n "${TSA_PID:-}" ] && kill "$TSA_PID" 2>/dev/null
+  TSA_PID=""
 }

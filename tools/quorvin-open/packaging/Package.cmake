@@ -47,4 +47,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # quorvin-open_<version>_<architecture>.deb
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Its SBOM beside it, quorvin-open_<version>_<architecture>.cdx.json.
+set(CPACK_QUORVIN_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_POST_BUILD_SCRIPTS ${_here}/packaging/PackageSbom.cmake)
 include(CPack)

@@ -76,6 +76,15 @@ echo "Depends: $depends"
 [[ $depends == *libssl* ]] || fail "Depends names no libssl"
 [[ $depends == *libjsoncpp* ]] || fail "Depends names no libjsoncpp"
 [[ $depends == *mbed* ]] && fail "Depends names mbed TLS"
+# The package's SBOM beside it: valid CycloneDX 1.6 (npm's validator, which setup installs),
+# naming the package by its hash and each package of Depends.
+sbom=${deb%.deb}.cdx.json
+validated=$(NODE_PATH=$root/build/sbom-check/node_modules node "$root/tests/release/sbom/validate.js" "$sbom" 2>&1) ||
+  fail "the package's SBOM $sbom is not valid CycloneDX 1.6: $validated"
+said=$(python3 -c 'import json, sys; bom = json.load(open(sys.argv[1]))
+print(bom["metadata"]["component"]["hashes"][0]["content"], *sorted(c["name"] for c in bom["components"]))' "$sbom" 2>&1)
+[ "$said" = "$(sha256sum "$deb" | cut -d' ' -f1) $(sed 's/ *([^)]*)//g; s/|[^,]*//g; s/, */\n/g' <<<"$depends" | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')" ] ||
+  fail "the package's SBOM names '$said', not the package's hash and its Depends '$depends'"
 
 unpacked=$work/root
 mkdir "$unpacked"

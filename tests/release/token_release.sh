@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# A release as a vendor makes it today, from a clean clone: signed with a key made inside a
+# SoftHSM2 token, timestamped by a time-stamping authority on 127.0.0.1. Both programs and
+# the MSI verify with their timestamp; BUILDINFO.txt gives the certificate's expiry and the
+# authority; the certificate expiring within 30 days is warned about; the SBOM is valid
+# CycloneDX 1.6 and its hashes are the files'. Then scripts/verify-release.sh in a second
+# clone finds every file to be what the commit builds, and names the file when one byte of
+# a released program is changed.
+. "$(dirname "$0")/release-env.sh"
+commit=$(git -C "$REPO" rev-parse HEAD) || exit 1
+make_rsa_key vendor
+make_rsa_key vendor-other
+openssl pkey -pubin -in "$WORK/vendor-other.pem" -outform DER -out "$WORK/vendor-other.der"
+make_token
+token_cert "$WORK/signer.crt" "$(days_from_now -1)" "$(days_from_now 20)" codeSigning
+# The PIN as a Windows editor saves it, with CR LF: the checks before the build and the
+# signing must read it alike.
+printf '%s\r\n' "$(cat "$PIN_FILE")" >"$WORK/pin-crlf.txt"
+start_tsa
+trap stop_tsa EXIT
+for clone in vendor checker; do
+  git clone -q --no-checkout "$REPO" "$WORK/$clone" && git -C "$WORK/$clone" checkout -q --detach "$commit" ||
+    { fail "cannot clone $commit"; finish; }
+done
+dist=$WORK/vendor/dist
+RELEASE_FROM=$WORK/vendor release --builtin-key "$WORK/vendor.pem" --other-key "$WORK/vendor-other.der" \
+  --configured-server activation.example --builtin-server activation.example \
+  --sign-pkcs11-key "$TOKEN_KEY" --sign-cert "$WORK/signer.crt" --pkcs11-module "$MODULE" \
+  --sign-pin-file "$WORK/pin-crlf.txt" --timestamp-url "$TSA_URL" --windeps "$REPO/build/windeps"
+[ "$RC" = 0 ] || { fail "the token release failed ($RC): $ERR"; finish; }
+expires=$(TZ=UTC date -d "$(openssl x509 -in "$WORK/signer.crt" -noout -enddate | cut -d= -f2)" '+%Y-%m-%d %H:%M:%S UTC')
+[ "$ERR" = "release: warning: the signing certificate expires on $expires, within 30 days" ] ||
+  fail "stderr is not the one warning of the near expiry: $ERR"
+[ "$(wc -l <"$WORK/tsa/port.log")" -ge 3 ] ||
+  fail "the authority answered $(cat "$WORK/tsa/port.log" 2>/dev/null | wc -l) queries, expected one per signed file"
+check_sums token "$dist"
+check_msi token "$dist"
+for line in "signing certificate: SHA-256 $(openssl x509 -in "$WORK/signer.crt" -noout -fingerprint -sha256 | cut -d= -f2), subject /CN=Quorvin test signer" \
+    "signing key: on a PKCS#11 token, $TOKEN_KEY" "signing certificate expires: $expires" \
+    "timestamping authority: $TSA_URL" "configured server name: activation.example" \
+    "fixed time: $(git -C "$REPO" log -1 --format=%ct "$commit") (SOURCE_DATE_EPOCH; the signing time and the zip's and the MSI's file times)"; do
+  grep -qxF "$line" "$dist/BUILDINFO.txt" || fail "BUILDINFO.txt has no line '$line': $(cat "$dist/BUILDINFO.txt")"
+done
+
+unpacked=$WORK/unpacked
+mkdir -p "$unpacked"
+unzip -q "$dist"/*.zip -d "$unpacked"
+for signed in "$unpacked/Quorvin.exe" "$unpacked/QuorvinCli.exe" "$dist"/*.msi; do
+  osslsigncode verify -CAfile "$WORK/signer.crt" -TSA-CAfile "$WORK/tsa/tsa.crt" -in "$signed" \
+    >"$WORK/verify.out" 2>&1 || fail "$(basename "$signed") does not verify: $(tail -n 5 "$WORK/verify.out")"
+  grep -q 'Timestamp Server Signature verification: ok' "$WORK/verify.out" &&
+    grep -q "Timestamp time: " "$WORK/verify.out" ||
+    fail "$(basename "$signed") has no verified timestamp: $(grep -i timestamp "$WORK/verify.out")"
+  [ -s "$dist/$(basename "$signed").sig" ] || fail "no detached signature of $(basename "$signed")"
+done
+
+# The SBOM: valid CycloneDX 1.6, the hashes those of the files, mbed TLS as built.
+version=$(sed -n 's/^project(Quorvin VERSION \([0-9.]*\) .*/\1/p' "$REPO/CMakeLists.txt")
+sbom=$dist/Quorvin-$version.cdx.json
+validated=$(NODE_PATH=$REPO/build/sbom-check/node_modules node "$REPO/tests/release/sbom/validate.js" "$sbom" 2>&1) ||
+  fail "the SBOM is not valid CycloneDX 1.6: $validated"
+python3 - "$sbom" "$dist" "$unpacked" "$REPO/build/windeps/prefix/.quorvin-recipe" <<'PY' || fail "the SBOM does not match the release"
+import hashlib, json, os, re, sys
+sbom, dist, unpacked, recipe = sys.argv[1:]
+bom = json.load(open(sbom))
+bad = []
+by_name = {c["name"]: c for c in bom["components"]}
+files = {n: os.path.join(dist, n) for n in os.listdir(dist) if n.endswith((".zip", ".msi"))}
+files.update({n: os.path.join(unpacked, n) for n in ("Quorvin.exe", "QuorvinCli.exe")})
+for name, path in files.items():
+    data = open(path, "rb").read()
+    want = {"SHA-256": hashlib.sha256(data).hexdigest(), "SHA-512": hashlib.sha512(data).hexdigest()}
+    got = {h["alg"]: h["content"] for h in by_name.get(name, {}).get("hashes", [])}
+    if got != want:
+        bad.append(f"{name}: hashes {got}, the file's {want}")
+built = re.search(r"mbedtls (\d\S*)", open(recipe).read().split("sources:")[1]).group(1)
+mbedtls = by_name.get("mbedtls", {})
+if mbedtls.get("version") != built.split("-")[0] or not mbedtls.get("purl", "").endswith(f"@{built}?arch=source"):
+    bad.append(f"mbedtls entry {mbedtls.get('version')} {mbedtls.get('purl')}, built {built}")
+for library in ("jsoncpp", "mingw-w64-crt", "winpthreads", "libstdc++", "libgcc"):
+    entry = by_name.get(library, {})
+    if not entry.get("purl", "").startswith("pkg:deb/debian/") or not entry.get("licenses"):
+        bad.append(f"{library}: no Debian source package or licence: {entry}")
+advisories = {v["id"]: v for v in bom.get("vulnerabilities", [])}
+for cve in ("CVE-2024-28960", "CVE-2025-27809", "CVE-2025-27810"):
+    analysis = advisories.get(cve, {}).get("analysis", {})
+    if analysis.get("justification") != "code_not_present" or "code not present" not in analysis.get("detail", ""):
+        bad.append(f"{cve}: {analysis}")
+for cve, v in advisories.items():
+    if v["analysis"]["state"] not in ("not_affected", "resolved") or v["affects"][0]["ref"] != "mbedtls":
+        bad.append(f"{cve} remains: {v['analysis']}")
+print("\n".join(bad))
+sys.exit(1 if bad else 0)
+PY
+stop_tsa
+
+# Anyone's check: a second clone, no key, no token.
+verified=$(bash "$WORK/checker/scripts/verify-release.sh" "$dist" --windeps "$REPO/build/windeps" 2>&1)
+rc=$?
+[ "$rc" = 0 ] && grep -q "^verify-release: every released file is what commit $commit builds" <<<"$verified" ||
+  fail "verify-release.sh on the signed release exited with $rc: $(tail -n 8 <<<"$verified")"
+# One byte of the released QuorvinCli.exe changed (beside the zip, as users download it).
+printf 'Q' | dd of="$dist/QuorvinCli.exe" bs=1 seek=4096 conv=notrunc status=none
+verified=$(bash "$WORK/checker/scripts/verify-release.sh" "$dist" --windeps "$REPO/build/windeps" 2>&1)
+rc=$?
+[ "$rc" = 1 ] && grep -qx "verify-release: QuorvinCli.exe differs from the rebuild" <<<"$verified" &&
+  [ "$(grep -c 'differs from the rebuild' <<<"$verified")" = 1 ] ||
+  fail "verify-release.sh with one byte changed exited with $rc and said: $(grep -v '^    same' <<<"$verified" | tail -n 5)"
+finish
