@@ -19,9 +19,22 @@ constexpr wchar_t kDefaultActivationPath[] = L"C:\\Vandrel\\ActiveInfo.txt";
 // The characters the file calls take in one name: MAX_PATH less the terminator. Where the
 // system allows long paths they take more than any narrow path and its temporary name hold.
 constexpr std::size_t kFileCallNameLimit = 259;
+// The characters CreateDirectoryW takes in a folder's name: MAX_PATH less room for an 8.3
+// file name and the terminator. Longer folders are made only where long paths are allowed.
+constexpr std::size_t kDirectoryCallNameLimit = 247;
 // The prefix of an extended-length path. The directory steps have no rule for it (its
 // "\\?" would be taken for a folder), so such a path is refused before anything is made.
 constexpr wchar_t kExtendedPathPrefix[] = L"\\\\?\\";
+
+// Why a path was refused before the file calls were tried with it.
+enum class PathRefusal {
+  kNone,
+  kReservedName,          // refused: a name Windows takes for a device (CON, NUL, COM1, ...)
+  kBlankOrDotAtEnd,       // refused: a name ending in a blank or a dot, which Windows drops
+  kFolderNeedsLongPaths,  // refused: a folder to make is over kDirectoryCallNameLimit
+  kLink,                  // an elevated run: refused is a folder or the file that is a link
+  kUnchecked,             // an elevated run: refused could not be looked at
+};
 
 // The names a generation gives the file calls, and what of them or of the lock made it
 // fail, for a front-end that explains its outcome.
@@ -33,6 +46,8 @@ struct FileCallNames {
   bool tooLong = false;
   bool extendedPrefix = false;  // the path begins with kExtendedPathPrefix
   ActivationLockResult lock = ActivationLockResult::kHeld;  // as the write's wait ended
+  PathRefusal refusal = PathRefusal::kNone;
+  std::wstring refused;  // the name, or the folder's or file's path, that refusal names
 };
 
 // The generate button's part: refuses an exactly empty field text, makes the narrow path
@@ -46,8 +61,14 @@ GenerationOutcome GenerateFromPathField(const wchar_t* fieldText, CDeviceFacts& 
 // anything runs. A path that begins with kExtendedPathPrefix, or whose write would give the
 // file calls a name over kFileCallNameLimit characters while the store does not allow long
 // paths, ends in kWriteFailed before any directory is made; so does a write for which the
-// activation file lock could not be had. Once the document is sealed, the names are written
-// to names when it is given. Shows one message through sink and returns its outcome.
+// activation file lock could not be had. A reserved device name or a name ending in a
+// blank or dot ends in kDirectoryFailed (among the folders) or kWriteFailed (the file's
+// name), a missing folder over kDirectoryCallNameLimit without long paths in
+// kDirectoryFailed, all before any directory is made. An elevated store's run holds each
+// folder it passes and refuses, with kWriteFailed, a folder or file that is a link or that
+// it cannot look at; before making anything when the link is there already. Once the document is
+// sealed, the names are written to names when it is given. Shows one message through sink and
+// returns its outcome.
 GenerationOutcome GenerateActivationFile(const char* narrowPath, CDeviceFacts& facts,
                                          CDocumentSealer& sealer, CActivationFileStore& store,
                                          CMessageSink& sink, FileCallNames* names = nullptr);

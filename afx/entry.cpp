@@ -6,6 +6,7 @@
 
 #include "afx/app.h"
 #include "afx/wnd.h"
+#include "hardening/redirection_trust.h"
 #include "hardening/system_dlls.h"
 
 static HHOOK g_helpHook = nullptr;
@@ -47,5 +48,6 @@ int AfxWinMain() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   LoadDllsFromSystem32Only();
+  TrustOnlyAdministratorsRedirections();
   return AfxWinMain();
 }

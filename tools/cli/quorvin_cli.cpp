@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "activation/outcome.h"
+#include "activation/path_parts.h"
 #include "activation/pipeline.h"
 #include "activation/sealing.h"
 #include "activation/win32/code_page.h"
@@ -17,6 +18,7 @@
 #include "activation/win32/win32_device_facts.h"
 #include "activation/win32/win32_file_store.h"
 #include "device/win32/device_readers.h"
+#include "hardening/redirection_trust.h"
 #include "hardening/system_dlls.h"
 #include "tools/cli/adapter_report.h"
 #include "tools/cli/front_end.h"
@@ -111,6 +113,16 @@ std::wstring FullPathOf(const std::wstring& path) {
   const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
   if (length == 0 || length >= size) return path;
   full.resize(length);
+  // A last name that is a device's ("NUL", "com1.txt") becomes "\\.\NUL": the name stays
+  // as typed after its folder, so that the pipeline refuses it by name.
+  if (full.rfind(L"\\\\.\\", 0) == 0 && path.rfind(L"\\\\", 0) != 0 && path.rfind(L"//", 0) != 0) {
+    std::wstring slashed = path;
+    for (wchar_t& c : slashed) c = c == L'/' ? L'\\' : c;
+    const std::wstring folder = FolderPart(slashed);
+    std::wstring base = FullPathOf(folder.empty() ? L".\\" : folder + L"\\");
+    if (base.empty() || base.back() != L'\\') base += L'\\';
+    return base + NamePart(slashed);
+  }
   return full;
 }
 
@@ -138,10 +150,16 @@ int Generate(const std::wstring& argument, CliLanguage language) {
       WriteLine(STD_OUTPUT_HANDLE, AdaptersPointer(language));
       break;
     case GenerationOutcome::kDirectoryFailed:
-      WriteLine(STD_OUTPUT_HANDLE, FolderFailureCause(typed, names.path, inspector, language));
+      if (names.refusal != PathRefusal::kNone) {
+        WriteLine(STD_OUTPUT_HANDLE, PathRefusalCause(names.refusal, names.refused, language));
+      } else {
+        WriteLine(STD_OUTPUT_HANDLE, FolderFailureCause(typed, names.path, inspector, language));
+      }
       break;
     case GenerationOutcome::kWriteFailed:
-      if (names.lock != ActivationLockResult::kHeld) {
+      if (names.refusal != PathRefusal::kNone) {
+        WriteLine(STD_OUTPUT_HANDLE, PathRefusalCause(names.refusal, names.refused, language));
+      } else if (names.lock != ActivationLockResult::kHeld) {
         WriteLine(STD_OUTPUT_HANDLE, LockFault(names.lock, language));
       } else if (names.extendedPrefix) {
         WriteLine(STD_OUTPUT_HANDLE, ExtendedPrefixFault(language));
@@ -199,6 +217,7 @@ int ListAdapters() {
 
 int wmain(int argc, wchar_t** argv) {
   LoadDllsFromSystem32Only();
+  TrustOnlyAdministratorsRedirections();
   // The user's interface language, not the system's code page: a Chinese system may serve
   // an English user. The outcome messages are Chinese either way.
   const CliLanguage language = LanguageOfUiLanguage(GetUserDefaultUILanguage());
