@@ -113,15 +113,19 @@ std::wstring FullPathOf(const std::wstring& path) {
   const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
   if (length == 0 || length >= size) return path;
   full.resize(length);
-  // A last name that is a device's ("NUL", "com1.txt") becomes "\\.\NUL": the name stays
-  // as typed after its folder, so that the pipeline refuses it by name.
-  if (full.rfind(L"\\\\.\\", 0) == 0 && path.rfind(L"\\\\", 0) != 0 && path.rfind(L"//", 0) != 0) {
-    std::wstring slashed = path;
-    for (wchar_t& c : slashed) c = c == L'/' ? L'\\' : c;
+  // A last name that is a device's ("NUL", "com1.txt") becomes "\\.\NUL", one that ends in
+  // blanks or dots loses them: the name stays as typed after its folder, so that the
+  // pipeline refuses it by name.
+  std::wstring slashed = path;
+  for (wchar_t& c : slashed) c = c == L'/' ? L'\\' : c;
+  const std::wstring name = NamePart(slashed);
+  const bool device = full.rfind(L"\\\\.\\", 0) == 0 && slashed.rfind(L"\\\\", 0) != 0;
+  const bool cut = !name.empty() && name != L"." && name != L".." && NamePart(full) != name;
+  if (device || cut) {
     const std::wstring folder = FolderPart(slashed);
     std::wstring base = FullPathOf(folder.empty() ? L".\\" : folder + L"\\");
     if (base.empty() || base.back() != L'\\') base += L'\\';
-    return base + NamePart(slashed);
+    return base + name;
   }
   return full;
 }
