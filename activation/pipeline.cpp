@@ -181,16 +181,15 @@ GenerationOutcome GenerateActivationFile(const char* narrowPath, CDeviceFacts& f
       told.refusal = PathRefusal::kUnchecked;
       told.refused = chain[gone];
     }
-    if (told.refusal == PathRefusal::kNone && !NamePart(widePath).empty()) {
-      const HeldEntry target = store.HoldExisting(widePath);
-      if (target == HeldEntry::kLink || target == HeldEntry::kUnchecked) {
-        told.refusal = target == HeldEntry::kLink ? PathRefusal::kLink : PathRefusal::kUnchecked;
-        told.refused = widePath;
-      }
-    }
     if (told.refusal != PathRefusal::kNone) return Report(GenerationOutcome::kWriteFailed, sink);
   }
-  if (!WriteActivationFile(sealedText, narrowPath, store, &told.lock)) {
+  HeldEntry target = HeldEntry::kPlain;
+  if (!WriteActivationFile(sealedText, narrowPath, store, &told.lock,
+                           elevated ? &target : nullptr)) {
+    if (target == HeldEntry::kLink || target == HeldEntry::kUnchecked) {
+      told.refusal = target == HeldEntry::kLink ? PathRefusal::kLink : PathRefusal::kUnchecked;
+      told.refused = widePath;
+    }
     return Report(GenerationOutcome::kWriteFailed, sink);
   }
   return Report(GenerationOutcome::kSuccess, sink);
@@ -242,27 +241,34 @@ bool CreateDirectoryTree(std::wstring path, CActivationFileStore& store) {
 }
 
 bool WriteActivationFile(const char* sealedText, const char* narrowPath,
-                         CActivationFileStore& store, ActivationLockResult* lock) {
+                         CActivationFileStore& store, ActivationLockResult* lock,
+                         HeldEntry* target) {
   // Held across the probe as well: another writer's replace in between would make the
   // target look locked.
   const CActivationFileLock hold(store);
   if (lock != nullptr) *lock = hold.Result();
   // Without it another writer could replace the target in the middle of this one.
   if (hold.Result() != ActivationLockResult::kHeld) return false;
-  const std::string target(narrowPath);
+  // Looked at under the lock: a look of one writer at the target while another replaces it
+  // would make that replace fail.
+  if (target != nullptr) {
+    *target = store.HoldExisting(store.PathToWide(narrowPath));
+    if (*target == HeldEntry::kLink || *target == HeldEntry::kUnchecked) return false;
+  }
+  const std::string targetPath(narrowPath);
   // Refused before anything is written, as opening the target itself would be.
-  if (!store.CanReplaceFile(target)) return false;
+  if (!store.CanReplaceFile(targetPath)) return false;
   // No writer is in the middle of a write while the lock is held: what a killed one left
   // is removed before it is taken for an upload.
-  store.RemoveStaleTemporaries(target);
+  store.RemoveStaleTemporaries(targetPath);
 
-  const std::string temporary = store.TemporaryNameBeside(target);
+  const std::string temporary = store.TemporaryNameBeside(targetPath);
   std::unique_ptr<CActivationFile> file = store.OpenNewFile(temporary);
   if (file == nullptr) return false;
   bool written = file->Write(sealedText, std::strlen(sealedText));
   written = file->Flush() && written;
   written = file->Close() && written;  // closed on every path
-  if (written && store.MoveReplacing(temporary, target)) return true;
+  if (written && store.MoveReplacing(temporary, targetPath)) return true;
   store.RemoveFile(temporary);
   return false;
 }

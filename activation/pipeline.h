@@ -87,6 +87,9 @@ bool CreateDirectoryTree(std::wstring path, CActivationFileStore& store);
 // the lock could not be had, the target may not be replaced or any open, write, flush,
 // close or replace failed; then no temporary file is left and the target is untouched.
 // Holds the activation file lock from before the target is probed until after the
-// replace; how the wait for it ended goes to lock when it is given.
+// replace; how the wait for it ended goes to lock when it is given. With target given (an
+// elevated run), the target is first looked at under the lock, what was found goes there,
+// and a link or a target that cannot be looked at is refused with false.
 bool WriteActivationFile(const char* sealedText, const char* narrowPath,
-                         CActivationFileStore& store, ActivationLockResult* lock = nullptr);
+                         CActivationFileStore& store, ActivationLockResult* lock = nullptr,
+                         HeldEntry* target = nullptr);

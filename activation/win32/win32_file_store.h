@@ -3,6 +3,7 @@
 // lock as a process mutex and the machine's named one (activation/activation_file_lock.h).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "activation/file_store.h"
@@ -32,7 +33,11 @@ class CWin32FileStore : public CActivationFileStore {
   void RemoveFile(const std::string& path) override;
 
  private:
-  std::vector<void*> m_held;  // the folders' handles that HoldExisting keeps open
+  // The folder that HoldExisting keeps open by that path, or null. The write of an elevated
+  // run opens and renames its files relative to it, by handle, never through the path.
+  void* HeldFolder(const std::wstring& folder) const;
+
+  std::vector<std::pair<std::wstring, void*>> m_held;  // path and handle of each held folder
 };
 
 // Whether path may be opened for writing now and then replaced, as the write asks, without
