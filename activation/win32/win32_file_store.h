@@ -36,6 +36,8 @@ class CWin32FileStore : public CActivationFileStore {
   // The folder that HoldExisting keeps open by that path, or null. The write of an elevated
   // run opens and renames its files relative to it, by handle, never through the path.
   void* HeldFolder(const std::wstring& folder) const;
+  // Removes the file name names: by the handle of its held folder when there is one.
+  void RemoveWide(const std::wstring& name);
 
   std::vector<std::pair<std::wstring, void*>> m_held;  // path and handle of each held folder
 };
