@@ -2,7 +2,8 @@
 // exactly one outcome message. It asks its three seams in this order: the path's narrow
 // form (the file store), the two addresses and the four device facts (the device facts),
 // the sealing (the sealer), then of the file store again the path read back and its
-// temporary file's name, the directories, and the file under the activation file lock.
+// temporary file's name, whether the run is elevated (then each folder, looked at and
+// held), the directories, and the file under the activation file lock.
 #pragma once
 
 #include <cstddef>
