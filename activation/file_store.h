@@ -24,13 +24,31 @@ enum class ActivationLockResult {
   kTimedOut,     // another writer kept it past the bounded wait
 };
 
+// What a look at an existing folder or file found, for a run that follows no link.
+enum class HeldEntry {
+  kMissing,    // nothing there (or a name no entry can have)
+  kPlain,      // a folder or file that is no link; a folder is now held
+  kLink,       // a junction, symbolic link, mount point or other reparse point
+  kUnchecked,  // there, but it could not be opened to look (no access, held by another)
+};
+
 class CActivationFileStore {
  public:
   virtual ~CActivationFileStore() = default;
 
+  // True when the process runs with an administrator's or LocalSystem's rights: then its
+  // write must not follow a link that another account may have made.
+  virtual bool IsElevated() = 0;
+  // Looks at what path names without following it if it is a link. An existing folder
+  // that is no link stays open until ReleaseHeld, so that it cannot be renamed, removed
+  // or replaced by a link meanwhile; a file is not held (the replace renames over it and
+  // follows nothing there).
+  virtual HeldEntry HoldExisting(const std::wstring& path) = 0;
+  virtual void ReleaseHeld() = 0;
+
   // A path between UTF-16 and the narrow code page in which the file system reads narrow
-  // names, both ways, no flags: a character that code page lacks becomes its default
-  // character. Empty when the conversion yields nothing.
+  // names, both ways: a character that code page lacks, or holds only a look-alike of,
+  // becomes its default character. Empty when the conversion yields nothing.
   virtual std::string PathToNarrow(const std::wstring& wide) = 0;
   virtual std::wstring PathToWide(const char* narrow) = 0;
 
@@ -55,7 +73,11 @@ class CActivationFileStore {
   // The name beside path that this process writes path's content to before the replace:
   // the same for the same path, and no other process's.
   virtual std::string TemporaryNameBeside(const std::string& path) = 0;
-  // Creates or truncates path, binary; null when it cannot be opened.
+  // Removes the temporary files beside path (in its folder) that writers which no longer
+  // run left behind. Called under the activation file lock.
+  virtual void RemoveStaleTemporaries(const std::string& path) = 0;
+  // Creates path, binary, where nothing of that name is (not even a link); null when it
+  // cannot.
   virtual std::unique_ptr<CActivationFile> OpenNewFile(const std::string& path) = 0;
   // Puts from in the place of to, replacing a file there, and waits until it is on disk.
   virtual bool MoveReplacing(const std::string& from, const std::string& to) = 0;

@@ -1,6 +1,7 @@
 #include "activation/pipeline.h"
 
 #include <cstring>
+#include <vector>
 
 #include "activation/document.h"
 #include "activation/fingerprint.h"
@@ -38,6 +39,48 @@ class CActivationFileLock {
   CActivationFileStore& m_store;
   const ActivationLockResult m_result;
 };
+
+// Releases what the store holds for a scope.
+class CHeldEntries {
+ public:
+  explicit CHeldEntries(CActivationFileStore& store) : m_store(store) {}
+  ~CHeldEntries() { m_store.ReleaseHeld(); }
+  CHeldEntries(const CHeldEntries&) = delete;
+  CHeldEntries& operator=(const CHeldEntries&) = delete;
+
+ private:
+  CActivationFileStore& m_store;
+};
+
+// Why Windows would not take name as typed; kNone when it would.
+PathRefusal NameRefusal(const std::wstring& name) {
+  if (IsReservedDeviceName(name)) return PathRefusal::kReservedName;
+  return EndsInBlankOrDot(name) ? PathRefusal::kBlankOrDotAtEnd : PathRefusal::kNone;
+}
+
+// Holds the folders of chain from index first on, outermost first, until one is missing;
+// the index of that one (chain's size when all are there), or a refusal naming the folder
+// that is a link or cannot be looked at.
+std::size_t HoldFolders(const std::vector<std::wstring>& chain, std::size_t first,
+                        CActivationFileStore& store, FileCallNames& told) {
+  for (std::size_t i = first; i < chain.size(); ++i) {
+    switch (store.HoldExisting(chain[i])) {
+      case HeldEntry::kPlain:
+        break;
+      case HeldEntry::kMissing:
+        return i;
+      case HeldEntry::kLink:
+        told.refusal = PathRefusal::kLink;
+        told.refused = chain[i];
+        return i;
+      case HeldEntry::kUnchecked:
+        told.refusal = PathRefusal::kUnchecked;
+        told.refused = chain[i];
+        return i;
+    }
+  }
+  return chain.size();
+}
 
 }  // namespace
 
@@ -83,13 +126,70 @@ GenerationOutcome GenerateActivationFile(const char* narrowPath, CDeviceFacts& f
       !store.AreLongPathsEnabled();
   FileCallNames ignored;
   FileCallNames& told = names != nullptr ? *names : ignored;
-  told = {widePath, temporaryLength, tooLong, extendedPrefix, ActivationLockResult::kHeld};
+  told = FileCallNames();
+  told.path = widePath;
+  told.temporaryLength = temporaryLength;
+  told.tooLong = tooLong;
+  told.extendedPrefix = extendedPrefix;
   // Refused before any directory is made: a path that cannot be written leaves nothing.
   if (extendedPrefix || tooLong) return Report(GenerationOutcome::kWriteFailed, sink);
-  if (!CreateDirectoryTree(FolderPart(widePath), store)) {
+  const std::wstring folder = FolderPart(widePath);
+  // A bare file name is left to the folder step, which refuses it.
+  if (!folder.empty()) {
+    // Windows would make or open another name than the one typed, or a device.
+    for (const std::wstring& name : PathNames(folder)) {
+      told.refusal = NameRefusal(name);
+      if (told.refusal != PathRefusal::kNone) {
+        told.refused = name;
+        return Report(GenerationOutcome::kDirectoryFailed, sink);
+      }
+    }
+    told.refusal = NameRefusal(NamePart(widePath));
+    if (told.refusal != PathRefusal::kNone) {
+      told.refused = NamePart(widePath);
+      return Report(GenerationOutcome::kWriteFailed, sink);
+    }
+  }
+  const std::vector<std::wstring> chain = FolderChain(folder);
+  for (const std::wstring& step : chain) {
+    // Only of such a folder is anything asked.
+    if (step.size() > kDirectoryCallNameLimit && !store.AreLongPathsEnabled() &&
+        !store.IsExistingDirectory(step)) {
+      told.refusal = PathRefusal::kFolderNeedsLongPaths;
+      told.refused = step;
+      return Report(GenerationOutcome::kDirectoryFailed, sink);
+    }
+  }
+
+  // An elevated run writes through no link that another account could have planted: each
+  // folder is looked at without following it and then held, so that it stays what was
+  // looked at until the file is in place; folders it makes itself are held once made.
+  const bool elevated = store.IsElevated();
+  const CHeldEntries held(store);
+  std::size_t missing = chain.size();
+  if (elevated) {
+    missing = HoldFolders(chain, 0, store, told);
+    if (told.refusal != PathRefusal::kNone) return Report(GenerationOutcome::kWriteFailed, sink);
+  }
+  if (!CreateDirectoryTree(folder, store)) {
     return Report(GenerationOutcome::kDirectoryFailed, sink);
   }
-  if (!WriteActivationFile(sealedText, narrowPath, store, &told.lock)) {
+  if (elevated) {
+    const std::size_t gone = HoldFolders(chain, missing, store, told);
+    if (gone < chain.size() && told.refusal == PathRefusal::kNone) {
+      // Made a moment ago and gone again: another account's doing.
+      told.refusal = PathRefusal::kUnchecked;
+      told.refused = chain[gone];
+    }
+    if (told.refusal != PathRefusal::kNone) return Report(GenerationOutcome::kWriteFailed, sink);
+  }
+  HeldEntry target = HeldEntry::kPlain;
+  if (!WriteActivationFile(sealedText, narrowPath, store, &told.lock,
+                           elevated ? &target : nullptr)) {
+    if (target == HeldEntry::kLink || target == HeldEntry::kUnchecked) {
+      told.refusal = target == HeldEntry::kLink ? PathRefusal::kLink : PathRefusal::kUnchecked;
+      told.refused = widePath;
+    }
     return Report(GenerationOutcome::kWriteFailed, sink);
   }
   return Report(GenerationOutcome::kSuccess, sink);
@@ -141,24 +241,34 @@ bool CreateDirectoryTree(std::wstring path, CActivationFileStore& store) {
 }
 
 bool WriteActivationFile(const char* sealedText, const char* narrowPath,
-                         CActivationFileStore& store, ActivationLockResult* lock) {
+                         CActivationFileStore& store, ActivationLockResult* lock,
+                         HeldEntry* target) {
   // Held across the probe as well: another writer's replace in between would make the
   // target look locked.
   const CActivationFileLock hold(store);
   if (lock != nullptr) *lock = hold.Result();
   // Without it another writer could replace the target in the middle of this one.
   if (hold.Result() != ActivationLockResult::kHeld) return false;
-  const std::string target(narrowPath);
+  // Looked at under the lock: a look of one writer at the target while another replaces it
+  // would make that replace fail.
+  if (target != nullptr) {
+    *target = store.HoldExisting(store.PathToWide(narrowPath));
+    if (*target == HeldEntry::kLink || *target == HeldEntry::kUnchecked) return false;
+  }
+  const std::string targetPath(narrowPath);
   // Refused before anything is written, as opening the target itself would be.
-  if (!store.CanReplaceFile(target)) return false;
+  if (!store.CanReplaceFile(targetPath)) return false;
+  // No writer is in the middle of a write while the lock is held: what a killed one left
+  // is removed before it is taken for an upload.
+  store.RemoveStaleTemporaries(targetPath);
 
-  const std::string temporary = store.TemporaryNameBeside(target);
+  const std::string temporary = store.TemporaryNameBeside(targetPath);
   std::unique_ptr<CActivationFile> file = store.OpenNewFile(temporary);
   if (file == nullptr) return false;
   bool written = file->Write(sealedText, std::strlen(sealedText));
   written = file->Flush() && written;
   written = file->Close() && written;  // closed on every path
-  if (written && store.MoveReplacing(temporary, target)) return true;
+  if (written && store.MoveReplacing(temporary, targetPath)) return true;
   store.RemoveFile(temporary);
   return false;
 }

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include "hardening/redirection_trust.h"
 #include "hardening/stack_guard.h"
 #include "hardening/system_dlls.h"
 
@@ -25,6 +26,7 @@ namespace {
 // the two, so that it too holds before anything of the program runs.
 void HardenProcess() {
   LoadDllsFromSystem32Only();
+  TrustOnlyAdministratorsRedirections();
   SetStackGuard();
 }
 

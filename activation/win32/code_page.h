@@ -1,7 +1,7 @@
 // Conversions between UTF-16 and the narrow code page in which the file system reads
 // narrow names (the process's ANSI code page while the file calls are ANSI, as they are
-// unless a program switches them to OEM). No flags: a character the code page lacks
-// becomes its default character.
+// unless a program switches them to OEM). A character the code page lacks, or holds only a
+// look-alike of, becomes its default character: no name is written as another.
 #pragma once
 
 #include <cstddef>
@@ -13,5 +13,6 @@ std::string ToFileSystemNarrow(const std::wstring& wide);
 // when the conversion yields nothing.
 std::wstring FromFileSystemNarrow(const char* narrow);
 // The characters of wide (a surrogate pair as one) that the same code page cannot
-// represent, each once, in their first order; an invalid lone surrogate counts as one.
+// represent exactly (those it holds only look-alikes of among them), each once, in their first
+// order; an invalid lone surrogate counts as one.
 std::wstring CharactersOutsideFileSystemCodePage(const std::wstring& wide);

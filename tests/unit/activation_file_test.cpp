@@ -25,8 +25,8 @@ TEST(WriteActivationFile, ReplacesTheTargetWithExactlyTheText) {
     EXPECT_TRUE(WriteActivationFile(c.text, kTarget, files)) << c.name;
     EXPECT_EQ(files.m_files, (Files{{kTarget, c.text}})) << c.name;
     EXPECT_TRUE(files.m_lockedAtEveryStep) << c.name;
-    EXPECT_EQ(calls, (CallLog{"lock", "can replace", "temporary name", "open", "write", "flush",
-                              "close", "move", "unlock"}))
+    EXPECT_EQ(calls, (CallLog{"lock", "can replace", "remove stale", "temporary name", "open",
+                              "write", "flush", "close", "move", "unlock"}))
         << c.name;
   }
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "activation/path_parts.h"
 #include "activation/pipeline.h"
 #include "tests/unit/fake_seams.h"
 
@@ -78,6 +79,28 @@ TEST(CreateDirectoryTree, EdgeCases) {
     store.m_madeMeanwhile = c.madeMeanwhile;
     EXPECT_EQ(CreateDirectoryTree(c.path, store), c.result) << c.name;
     EXPECT_EQ(store.m_made, c.made) << c.name;
+  }
+}
+
+// The folders an elevated run holds on its way down: each below the root, outermost first.
+TEST(FolderChain, EveryFolderBelowTheRoot) {
+  struct Case {
+    std::wstring folder;
+    std::vector<std::wstring> chain;
+  };
+  const Case cases[] = {
+      {L"C:\\a\\b", {L"C:\\a", L"C:\\a\\b"}},
+      {L"C:", {}},
+      {L"C:\\", {}},
+      {L"C:\\a\\\\b", {L"C:\\a", L"C:\\a\\\\b"}},
+      {L"\\\\srv\\share\\a", {L"\\\\srv\\share\\a"}},
+      {L"\\\\srv\\share", {}},
+      {L"ab\\c", {L"ab", L"ab\\c"}},
+      {L"\\a", {L"\\a"}},
+      {L"C:\\a\\..\\b", {L"C:\\a", L"C:\\a\\..", L"C:\\a\\..\\b"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FolderChain(c.folder), c.chain) << std::string(c.folder.begin(), c.folder.end());
   }
 }
 

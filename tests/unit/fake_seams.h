@@ -14,6 +14,7 @@
 
 #include "activation/device_facts.h"
 #include "activation/file_store.h"
+#include "activation/path_parts.h"
 #include "activation/sealer.h"
 
 using CallLog = std::vector<std::string>;
@@ -92,6 +93,25 @@ class CFakeFileStore : public CActivationFileStore {
     return std::wstring(narrow, narrow + std::strlen(narrow));
   }
 
+  bool IsElevated() override {
+    m_calls.push_back("elevated");
+    return m_elevated;
+  }
+  HeldEntry HoldExisting(const std::wstring& path) override {
+    m_calls.push_back("hold");
+    if (m_links.count(path) > 0) return HeldEntry::kLink;
+    if (m_unchecked.count(path) > 0) return HeldEntry::kUnchecked;
+    const std::string narrow(path.begin(), path.end());
+    if (m_directories.count(path) == 0 && m_files.count(narrow) == 0) return HeldEntry::kMissing;
+    if (m_directories.count(path) > 0) m_held.push_back(path);  // files are not held
+    return HeldEntry::kPlain;
+  }
+  void ReleaseHeld() override {
+    m_calls.push_back("release");
+    m_released = m_held;
+    m_held.clear();
+  }
+
   bool IsExistingDirectory(const std::wstring& path) override {
     m_calls.push_back("is directory");
     return m_directories.count(path) > 0;
@@ -106,6 +126,8 @@ class CFakeFileStore : public CActivationFileStore {
     }
     if (m_refused.count(path) > 0) return false;
     m_directories.insert(path);
+    // Another account puts a link in its place as soon as it is made.
+    if (m_linkedOnceMade.count(path) > 0) m_links.insert(path);
     return true;
   }
 
@@ -130,9 +152,21 @@ class CFakeFileStore : public CActivationFileStore {
     m_calls.push_back("temporary name");
     return path + m_temporarySuffix;
   }
+  void RemoveStaleTemporaries(const std::string& path) override {
+    Step("remove stale");
+    const std::wstring folder = FolderPart(std::wstring(path.begin(), path.end()));
+    for (auto file = m_files.begin(); file != m_files.end();) {
+      const std::wstring name(file->first.begin(), file->first.end());
+      unsigned long writer = 0;
+      const bool stale = FolderPart(name) == folder &&
+                         ParseTemporaryName(NamePart(name), &writer) &&
+                         m_runningWriters.count(writer) == 0;
+      file = stale ? m_files.erase(file) : std::next(file);
+    }
+  }
   std::unique_ptr<CActivationFile> OpenNewFile(const std::string& path) override {
     Step("open");
-    if (m_failOpen) return nullptr;
+    if (m_failOpen || m_files.count(path) > 0) return nullptr;
     m_files[path].clear();
     return std::make_unique<CFile>(*this, path);
   }
@@ -153,7 +187,15 @@ class CFakeFileStore : public CActivationFileStore {
   std::set<std::wstring> m_refused;        // a file of that name, no access, an invalid name
   std::set<std::wstring> m_madeMeanwhile;  // made by another writer just before this one
   std::vector<std::wstring> m_made;        // every make asked for, in order
+  // Links, for an elevated run.
+  bool m_elevated = false;
+  std::set<std::wstring> m_links;           // junctions, symbolic links, mount points
+  std::set<std::wstring> m_unchecked;       // there, but not to be looked at
+  std::set<std::wstring> m_linkedOnceMade;  // become links right after this writer made them
+  std::vector<std::wstring> m_held;         // held now, in the order of holding
+  std::vector<std::wstring> m_released;     // what the last release let go of
   // Files.
+  std::set<unsigned long> m_runningWriters;  // whose temporary files are not stale
   std::string m_temporarySuffix = ".tmp";
   std::map<std::string, std::string> m_files;
   std::set<std::string> m_blocked;  // a directory, a read-only or locked file

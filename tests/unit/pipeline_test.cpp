@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "activation/document.h"
+#include "activation/path_parts.h"
 #include "tests/unit/fake_seams.h"
 
 namespace {
@@ -207,12 +209,13 @@ TEST(GenerateFromPathField, SealsTheDocumentOfBothAddressesAndTheirFingerprints)
   EXPECT_EQ(machine.sealer.m_sealedDocuments[0], BuildActivationDocument(values));
   // Each fact reader gets a clear buffer of its own, and the seams are asked in this order.
   EXPECT_TRUE(machine.facts.m_buffersWereClear);
-  EXPECT_EQ(machine.calls, (CallLog{"to narrow", "first address",  "device address", "os",
-                                    "cpu",       "memory",         "disk",           "seal",
-                                    "to wide",   "temporary name", "to wide",        "is directory",
-                                    "lock",      "can replace",    "temporary name", "open",
-                                    "write",     "flush",          "close",          "move",
-                                    "unlock"}));
+  EXPECT_EQ(
+      machine.calls,
+      (CallLog{"to narrow",    "first address",  "device address", "os",      "cpu",
+               "memory",       "disk",           "seal",           "to wide", "temporary name",
+               "to wide",      "elevated",       "is directory",   "lock",    "can replace",
+               "remove stale", "temporary name", "open",           "write",   "flush",
+               "close",        "move",           "unlock",         "release"}));
   EXPECT_EQ(names.path, L"C:\\keep.txt");
   EXPECT_EQ(names.temporaryLength, 15u);
   EXPECT_FALSE(names.tooLong);
@@ -302,6 +305,268 @@ TEST(GenerateFromPathField, ALockThatCannotBeHadEndsInTheWriteOutcome) {
     EXPECT_EQ(machine.FromField(L"C:\\keep.txt", sink, &names), GenerationOutcome::kWriteFailed);
     EXPECT_EQ(names.lock, result);
     EXPECT_EQ(machine.files.m_files, (Files{{"C:\\keep.txt", "old"}}));
+  }
+}
+
+// Names Windows would turn into something else (a device, a name without its last blank or
+// dot) are refused before any folder is made, with the name for the front-end to show.
+TEST(GenerateFromPathField, NamesWindowsWouldNotTakeAsTypedAreRefusedBeforeAnything) {
+  struct Case {
+    std::wstring field;
+    GenerationOutcome outcome;
+    PathRefusal refusal;
+    std::wstring refused;
+  };
+  const Case cases[] = {
+      {L"C:\\x\\CON", GenerationOutcome::kWriteFailed, PathRefusal::kReservedName, L"CON"},
+      {L"C:\\x\\nul.txt", GenerationOutcome::kWriteFailed, PathRefusal::kReservedName, L"nul.txt"},
+      {L"C:\\x\\Com1 .log", GenerationOutcome::kWriteFailed, PathRefusal::kReservedName,
+       L"Com1 .log"},
+      {L"C:\\aux\\a.txt", GenerationOutcome::kDirectoryFailed, PathRefusal::kReservedName, L"aux"},
+      {L"C:\\x\\conin$", GenerationOutcome::kWriteFailed, PathRefusal::kReservedName, L"conin$"},
+      {L"C:\\a \\b.txt", GenerationOutcome::kDirectoryFailed, PathRefusal::kBlankOrDotAtEnd, L"a "},
+      {L"C:\\x\\a.\\b.txt", GenerationOutcome::kDirectoryFailed, PathRefusal::kBlankOrDotAtEnd,
+       L"a."},
+      {L"C:\\x\\b.txt.", GenerationOutcome::kWriteFailed, PathRefusal::kBlankOrDotAtEnd, L"b.txt."},
+      {L"C:\\x\\b.txt ", GenerationOutcome::kWriteFailed, PathRefusal::kBlankOrDotAtEnd, L"b.txt "},
+      // Names that only look like those.
+      {L"C:\\x\\CONSOLE.txt", GenerationOutcome::kSuccess, PathRefusal::kNone, L""},
+      {L"C:\\x\\COM0.txt", GenerationOutcome::kSuccess, PathRefusal::kNone, L""},
+      {L"C:\\x\\ .txt", GenerationOutcome::kSuccess, PathRefusal::kNone, L""},
+      {L"C:\\x\\.\\a.txt", GenerationOutcome::kSuccess, PathRefusal::kNone, L""},
+  };
+  for (const Case& c : cases) {
+    CMachine machine;
+    CRecordingSink sink;
+    FileCallNames names;
+    const std::string field(c.field.begin(), c.field.end());
+    EXPECT_EQ(machine.FromField(c.field, sink, &names), c.outcome) << field;
+    EXPECT_EQ(names.refusal, c.refusal) << field;
+    EXPECT_EQ(names.refused, c.refused) << field;
+    if (c.outcome != GenerationOutcome::kSuccess) {
+      EXPECT_TRUE(machine.files.m_made.empty()) << field;
+      EXPECT_FALSE(machine.files.m_opened) << field;
+    }
+  }
+}
+
+// CreateDirectoryW takes 247 characters unless long paths are allowed: a folder to make
+// beyond that is refused before the first one is made, naming the first such folder.
+TEST(GenerateFromPathField, AFolderOnlyLongPathsCouldMakeIsRefusedBeforeAnyDirectory) {
+  const std::wstring base = L"C:\\" + std::wstring(240, L'b');  // 243 characters
+  const std::wstring folder248 = base + L"\\" + std::wstring(4, L'c');
+  const std::wstring folder247 = base + L"\\" + std::wstring(3, L'c');
+  struct Case {
+    const char* name;
+    std::wstring folder;
+    bool longPaths;
+    bool existing;
+    GenerationOutcome outcome;
+  };
+  const Case cases[] = {
+      {"248 characters to make", folder248, false, false, GenerationOutcome::kDirectoryFailed},
+      {"247 characters to make", folder247, false, false, GenerationOutcome::kSuccess},
+      {"248 characters there already", folder248, false, true, GenerationOutcome::kSuccess},
+      {"248 characters, long paths allowed", folder248, true, false, GenerationOutcome::kSuccess},
+      {"251 characters below a 248", folder248 + L"\\dd", false, false,
+       GenerationOutcome::kDirectoryFailed},
+  };
+  for (const Case& c : cases) {
+    CMachine machine;
+    machine.files.m_longPaths = c.longPaths;
+    if (c.existing) machine.files.m_directories.insert({base, c.folder});
+    CRecordingSink sink;
+    FileCallNames names;
+    EXPECT_EQ(machine.FromField(c.folder + L"\\a", sink, &names), c.outcome) << c.name;
+    const bool refused = c.outcome == GenerationOutcome::kDirectoryFailed;
+    EXPECT_EQ(names.refusal, refused ? PathRefusal::kFolderNeedsLongPaths : PathRefusal::kNone)
+        << c.name;
+    EXPECT_EQ(names.refused, refused ? folder248 : L"") << c.name;
+    EXPECT_EQ(machine.files.m_made.empty(), refused || c.existing) << c.name;
+  }
+}
+
+// An elevated run follows no link: one there already is refused before anything is made,
+// one put in place of a folder it made is refused before the file; every folder stays held
+// until the file is in place. An unelevated run asks nothing of links.
+TEST(GenerateFromPathField, AnElevatedRunWritesThroughNoLink) {
+  const std::string kTarget = "C:\\Vandrel\\sub\\ActiveInfo.txt";
+  struct Case {
+    const char* name;
+    bool elevated;
+    std::set<std::wstring> links, unchecked, linkedOnceMade;
+    bool folderThere;  // C:\Vandrel
+    GenerationOutcome outcome;
+    PathRefusal refusal;
+    std::wstring refused;
+    std::vector<std::wstring> made;
+  };
+  const Case cases[] = {
+      {"unelevated, through the link as before",
+       false,
+       {L"C:\\Vandrel"},
+       {},
+       {},
+       true,
+       GenerationOutcome::kSuccess,
+       PathRefusal::kNone,
+       L"",
+       {L"C:\\Vandrel\\sub"}},
+      {"elevated, no link",
+       true,
+       {},
+       {},
+       {},
+       false,
+       GenerationOutcome::kSuccess,
+       PathRefusal::kNone,
+       L"",
+       {L"C:\\Vandrel", L"C:\\Vandrel\\sub"}},
+      {"elevated, the folder is a link",
+       true,
+       {L"C:\\Vandrel"},
+       {},
+       {},
+       true,
+       GenerationOutcome::kWriteFailed,
+       PathRefusal::kLink,
+       L"C:\\Vandrel",
+       {}},
+      {"elevated, the folder cannot be looked at",
+       true,
+       {},
+       {L"C:\\Vandrel"},
+       {},
+       true,
+       GenerationOutcome::kWriteFailed,
+       PathRefusal::kUnchecked,
+       L"C:\\Vandrel",
+       {}},
+      {"elevated, a link in place of a folder just made",
+       true,
+       {},
+       {},
+       {L"C:\\Vandrel\\sub"},
+       true,
+       GenerationOutcome::kWriteFailed,
+       PathRefusal::kLink,
+       L"C:\\Vandrel\\sub",
+       {L"C:\\Vandrel\\sub"}},
+      {"elevated, the file is a link",
+       true,
+       {L"C:\\Vandrel\\sub\\ActiveInfo.txt"},
+       {},
+       {},
+       true,
+       GenerationOutcome::kWriteFailed,
+       PathRefusal::kLink,
+       L"C:\\Vandrel\\sub\\ActiveInfo.txt",
+       {L"C:\\Vandrel\\sub"}},
+  };
+  for (const Case& c : cases) {
+    CMachine machine;
+    machine.files.m_elevated = c.elevated;
+    machine.files.m_links = c.links;
+    machine.files.m_unchecked = c.unchecked;
+    machine.files.m_linkedOnceMade = c.linkedOnceMade;
+    if (c.folderThere) machine.files.m_directories.insert(L"C:\\Vandrel");
+    CRecordingSink sink;
+    FileCallNames names;
+    const std::wstring field(kTarget.begin(), kTarget.end());
+    EXPECT_EQ(machine.FromField(field, sink, &names), c.outcome) << c.name;
+    EXPECT_EQ(names.refusal, c.refusal) << c.name;
+    EXPECT_EQ(names.refused, c.refused) << c.name;
+    EXPECT_EQ(machine.files.m_made, c.made) << c.name;
+    const bool written = c.outcome == GenerationOutcome::kSuccess;
+    EXPECT_EQ(machine.files.m_files.count(kTarget), written ? 1u : 0u) << c.name;
+    EXPECT_EQ(machine.files.m_opened, written) << c.name;
+    const bool held = std::count(machine.calls.begin(), machine.calls.end(), "hold") > 0;
+    EXPECT_EQ(held, c.elevated) << c.name;
+    // Held from before the first folder step until after the replace.
+    EXPECT_EQ(machine.calls.back(), "release") << c.name;
+    if (c.elevated && written) {
+      EXPECT_EQ(machine.files.m_released,
+                (std::vector<std::wstring>{L"C:\\Vandrel", L"C:\\Vandrel\\sub"}))
+          << c.name;
+    }
+  }
+}
+
+// Under the lock no writer is in the middle of a write: what dead writers left beside any
+// target of the folder goes, a running writer's and other folders' files stay.
+TEST(GenerateFromPathField, TemporariesOfWritersNoLongerRunningAreRemoved) {
+  CMachine machine;
+  machine.files.m_directories.insert(L"C:\\Vandrel");
+  machine.files.m_runningWriters = {14};
+  machine.files.m_files = {{"C:\\Vandrel\\ActiveInfo.txt.~12.tmp", "killed"},
+                           {"C:\\Vandrel\\other.txt.~13.tmp", "killed"},
+                           {"C:\\Vandrel\\live.txt.~14.tmp", "running"},
+                           {"C:\\Vandrel\\notes.~x.tmp", "a user's"},
+                           {"C:\\elsewhere\\a.txt.~12.tmp", "another folder"}};
+  CRecordingSink sink;
+  EXPECT_EQ(machine.FromField(L"C:\\Vandrel\\ActiveInfo.txt", sink), GenerationOutcome::kSuccess);
+  EXPECT_EQ(machine.files.m_files, (Files{{"C:\\Vandrel\\ActiveInfo.txt", "U0VBTEVE"},
+                                          {"C:\\Vandrel\\live.txt.~14.tmp", "running"},
+                                          {"C:\\Vandrel\\notes.~x.tmp", "a user's"},
+                                          {"C:\\elsewhere\\a.txt.~12.tmp", "another folder"}}));
+}
+
+// The temporary name fits wherever the target's fits: the name is cut at its end rather
+// than the temporary run over a name's 255 characters or the file calls' 259.
+TEST(TemporaryPathBeside, FitsWhereverTheTargetFits) {
+  const std::wstring suffix = L".~1234.tmp";                              // 10 characters
+  const std::wstring folder = L"C:\\" + std::wstring(241, L'f') + L"\\";  // 245
+  struct Case {
+    const char* name;
+    std::wstring path;
+    std::size_t pathLimit;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {"room for the suffix", L"C:\\Vandrel\\ActiveInfo.txt", 259,
+       L"C:\\Vandrel\\ActiveInfo.txt" + suffix},
+      {"a name of 250 characters", L"C:\\v\\" + std::wstring(250, L'n'), 4000,
+       L"C:\\v\\" + std::wstring(245, L'n') + suffix},
+      {"a name of 255 characters", L"C:\\v\\" + std::wstring(255, L'n'), 4000,
+       L"C:\\v\\" + std::wstring(245, L'n') + suffix},
+      {"a path of 259 characters", folder + L"ActiveInfo.txt", 259, folder + L"Acti" + suffix},
+      {"a path of 259 characters, long paths", folder + L"ActiveInfo.txt", 4000,
+       folder + L"ActiveInfo.txt" + suffix},
+      {"no cut within a surrogate pair", folder + L"Act\xD83D\xDE00nfo.txt", 259,
+       folder + L"Act" + suffix},
+      {"a name shorter than the suffix keeps all of it", folder + L"a.txt", 249, folder + suffix},
+  };
+  for (const Case& c : cases) {
+    const std::wstring temporary = TemporaryPathBeside(c.path, 1234, c.pathLimit);
+    EXPECT_EQ(temporary, c.expected) << c.name;
+    unsigned long writer = 0;
+    EXPECT_TRUE(ParseTemporaryName(NamePart(temporary), &writer)) << c.name;
+    EXPECT_EQ(writer, 1234u) << c.name;
+  }
+}
+
+TEST(ParseTemporaryName, OnlyAWritersSuffixIsOne) {
+  struct Case {
+    std::wstring name;
+    bool temporary;
+    unsigned long writer;
+  };
+  const Case cases[] = {
+      {L"ActiveInfo.txt.~4660.tmp", true, 4660},
+      {L".~0.tmp", true, 0},
+      {L"a.~4294967295.tmp", true, 4294967295ul},
+      {L"a.~4294967296.tmp", false, 0},
+      {L"a.~.tmp", false, 0},
+      {L"a.~12x.tmp", false, 0},
+      {L"a.~12.TMP", false, 0},
+      {L"a.12.tmp", false, 0},
+      {L"report.tmp", false, 0},
+  };
+  for (const Case& c : cases) {
+    unsigned long writer = 0;
+    EXPECT_EQ(ParseTemporaryName(c.name, &writer), c.temporary)
+        << std::string(c.name.begin(), c.name.end());
+    EXPECT_EQ(writer, c.writer) << std::string(c.name.begin(), c.name.end());
   }
 }
 

@@ -49,6 +49,29 @@ const CliText kPathTooLong = {
 const CliText kExtendedPrefix = {
     L"the path begins with %1, a prefix that is not taken; give the path without it",
     L"路径以 %1 开头，不接受带这种前缀的路径；请去掉该前缀"};
+const CliText kReservedName = {
+    L"%1 is a name Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9), "
+    L"so no file or folder may have it; nothing was made",
+    L"%1 是 Windows 留给设备的名称（CON、PRN、AUX、NUL、COM1 至 COM9、LPT1 至 LPT9），"
+    L"文件和文件夹都不能使用；未创建任何内容"};
+const CliText kBlankOrDotAtEnd = {
+    L"the name %1 ends in a blank or a dot, which Windows would drop; nothing was made",
+    L"名称 %1 以空格或句点结尾，Windows 会将其去掉；未创建任何内容"};
+const CliText kFolderNeedsLongPaths = {
+    L"the folder %1 is %2 characters long; Windows makes folders of over %3 characters only "
+    L"where long paths are turned on (LongPathsEnabled); nothing was made",
+    L"文件夹 %1 长 %2 个字符；只有启用了长路径（LongPathsEnabled）时，Windows 才能创建超过 %3 "
+    L"个字符的文件夹；未创建任何内容"};
+const CliText kLink = {
+    L"%1 is a link (a junction, symbolic link or mount point); a run with administrator's "
+    L"rights writes through no link, since another account may have made it; nothing was "
+    L"written",
+    L"%1 是一个链接（目录联接、符号链接或装入点）；以管理员权限运行时不经由链接写入，因为链接"
+    L"可能是其他帐户创建的；未写入任何内容"};
+const CliText kUnchecked = {
+    L"%1 could not be opened to make sure that it is no link; a run with administrator's "
+    L"rights writes only where it can; nothing was written",
+    L"无法打开 %1 以确认它不是链接；以管理员权限运行时只写入能确认的位置；未写入任何内容"};
 const CliText kLockUnavailable = {
     L"the lock %1 that keeps this machine's writers of the file apart could be neither opened "
     L"nor made; nothing was written",
@@ -73,15 +96,7 @@ std::wstring Shown(const std::wstring& folder) {
 }
 
 // Where the folders that can be made begin: after "X:" or after "\\server\share".
-std::size_t RootLength(const std::wstring& folder) {
-  if (folder.size() >= 2 && folder[1] == L':') return 2;
-  if (folder.compare(0, 2, L"\\\\") == 0) {
-    std::size_t end = folder.find(L'\\', 2);
-    if (end != std::wstring::npos) end = folder.find(L'\\', end + 1);
-    return end == std::wstring::npos ? folder.size() : end;
-  }
-  return 0;
-}
+std::size_t RootLength(const std::wstring& folder) { return PathRootLength(folder); }
 
 // The first folder of the path, from the root down, that is not an existing folder, and
 // what stands there instead; empty when all of them exist.
@@ -125,6 +140,26 @@ std::wstring LockFault(ActivationLockResult lock, CliLanguage language) {
                     {Quoted(kActivationFileLockName), Number(kActivationFileLockWaitSeconds)});
   }
   return Line(kLockUnavailable, language, kActivationFileLockName);
+}
+
+std::wstring PathRefusalCause(PathRefusal refusal, const std::wstring& refused,
+                              CliLanguage language) {
+  switch (refusal) {
+    case PathRefusal::kNone:
+      break;
+    case PathRefusal::kReservedName:
+      return Line(kReservedName, language, refused);
+    case PathRefusal::kBlankOrDotAtEnd:
+      return Line(kBlankOrDotAtEnd, language, refused);
+    case PathRefusal::kFolderNeedsLongPaths:
+      return FilledIn(kFolderNeedsLongPaths.In(language),
+                      {Quoted(refused), Number(refused.size()), Number(kDirectoryCallNameLimit)});
+    case PathRefusal::kLink:
+      return Line(kLink, language, refused);
+    case PathRefusal::kUnchecked:
+      return Line(kUnchecked, language, refused);
+  }
+  return std::wstring();
 }
 
 std::wstring FolderFailureCause(const std::wstring& typed, const std::wstring& seen,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "activation/file_store.h"
+#include "activation/pipeline.h"
 #include "tools/cli/cli_language.h"
 
 // What the front-end asks the file system; the Win32 form is in quorvin_cli.cpp.
@@ -36,6 +37,11 @@ std::wstring ExtendedPrefixFault(CliLanguage language);
 
 // Why a write ended without the activation file lock: lock is kUnavailable or kTimedOut.
 std::wstring LockFault(ActivationLockResult lock, CliLanguage language);
+
+// Why the pipeline refused the path before the file calls tried it: refused is the name or
+// path it names (FileCallNames). Empty for PathRefusal::kNone.
+std::wstring PathRefusalCause(PathRefusal refusal, const std::wstring& refused,
+                              CliLanguage language);
 
 // typed: the full path as the user meant it; seen: the same read back from the narrow
 // code page, the names the pipeline used. Always one line, general when nothing

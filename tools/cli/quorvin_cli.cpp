@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "activation/outcome.h"
+#include "activation/path_parts.h"
 #include "activation/pipeline.h"
 #include "activation/sealing.h"
 #include "activation/win32/code_page.h"
@@ -111,6 +112,20 @@ std::wstring FullPathOf(const std::wstring& path) {
   const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
   if (length == 0 || length >= size) return path;
   full.resize(length);
+  // A last name that is a device's ("NUL", "com1.txt") becomes "\\.\NUL", one that ends in
+  // blanks or dots loses them: the name stays as typed after its folder, so that the
+  // pipeline refuses it by name.
+  std::wstring slashed = path;
+  for (wchar_t& c : slashed) c = c == L'/' ? L'\\' : c;
+  const std::wstring name = NamePart(slashed);
+  const bool device = full.rfind(L"\\\\.\\", 0) == 0 && slashed.rfind(L"\\\\", 0) != 0;
+  const bool cut = !name.empty() && name != L"." && name != L".." && NamePart(full) != name;
+  if (device || cut) {
+    const std::wstring folder = FolderPart(slashed);
+    std::wstring base = FullPathOf(folder.empty() ? L".\\" : folder + L"\\");
+    if (base.empty() || base.back() != L'\\') base += L'\\';
+    return base + name;
+  }
   return full;
 }
 
@@ -144,10 +159,16 @@ int Generate(const std::wstring& argument, bool sealedAddress, CliLanguage langu
       WriteLine(STD_OUTPUT_HANDLE, AdaptersPointer(language));
       break;
     case GenerationOutcome::kDirectoryFailed:
-      WriteLine(STD_OUTPUT_HANDLE, FolderFailureCause(typed, names.path, inspector, language));
+      if (names.refusal != PathRefusal::kNone) {
+        WriteLine(STD_OUTPUT_HANDLE, PathRefusalCause(names.refusal, names.refused, language));
+      } else {
+        WriteLine(STD_OUTPUT_HANDLE, FolderFailureCause(typed, names.path, inspector, language));
+      }
       break;
     case GenerationOutcome::kWriteFailed:
-      if (names.lock != ActivationLockResult::kHeld) {
+      if (names.refusal != PathRefusal::kNone) {
+        WriteLine(STD_OUTPUT_HANDLE, PathRefusalCause(names.refusal, names.refused, language));
+      } else if (names.lock != ActivationLockResult::kHeld) {
         WriteLine(STD_OUTPUT_HANDLE, LockFault(names.lock, language));
       } else if (names.extendedPrefix) {
         WriteLine(STD_OUTPUT_HANDLE, ExtendedPrefixFault(language));

@@ -149,6 +149,42 @@ TEST(PathCauses, TheLockAndThePrefixAreNamed) {
             L"without it");
 }
 
+// The refusals the pipeline decides name what they refuse; kNone adds no line.
+TEST(PathRefusalCause, NamesWhatWasRefused) {
+  const std::wstring folder248 = L"C:\\" + std::wstring(245, L'b');
+  struct Case {
+    PathRefusal refusal;
+    std::wstring refused;
+    std::wstring cause;
+  };
+  const Case cases[] = {
+      {PathRefusal::kNone, L"", L""},
+      {PathRefusal::kReservedName, L"nul.txt",
+       L"\"nul.txt\" is a name Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9, "
+       L"LPT1 to LPT9), so no file or folder may have it; nothing was made"},
+      {PathRefusal::kBlankOrDotAtEnd, L"a ",
+       L"the name \"a \" ends in a blank or a dot, which Windows would drop; nothing was made"},
+      {PathRefusal::kFolderNeedsLongPaths, folder248,
+       L"the folder \"" + folder248 +
+           L"\" is 248 characters long; Windows makes folders of over 247 characters only where "
+           L"long paths are turned on (LongPathsEnabled); nothing was made"},
+      {PathRefusal::kLink, L"C:\\Vandrel",
+       L"\"C:\\Vandrel\" is a link (a junction, symbolic link or mount point); a run with "
+       L"administrator's rights writes through no link, since another account may have made it; "
+       L"nothing was written"},
+      {PathRefusal::kUnchecked, L"C:\\Vandrel",
+       L"\"C:\\Vandrel\" could not be opened to make sure that it is no link; a run with "
+       L"administrator's rights writes only where it can; nothing was written"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathRefusalCause(c.refusal, c.refused, CliLanguage::kEnglish), c.cause);
+    if (c.refusal != PathRefusal::kNone) {
+      EXPECT_TRUE(SayTheSame(PathRefusalCause(c.refusal, c.refused, CliLanguage::kEnglish),
+                             PathRefusalCause(c.refusal, c.refused, CliLanguage::kChinese)));
+    }
+  }
+}
+
 // Every cause, the full disk's and the path length's included, says in Chinese what it says
 // in English.
 TEST(PathCauses, ChineseSaysWhatEnglishSays) {

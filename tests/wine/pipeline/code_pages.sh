@@ -3,7 +3,9 @@
 # user locale (thread code page 1252) and with a Chinese one, a Chinese directory and an
 # accented file name are made and written by exactly those names, and the file opens; a
 # character outside code page 936 keeps its outcome; the 1,023-byte limit counts bytes of
-# code page 936.
+# code page 936. Under an English system locale (code page 1252) characters that have only
+# look-alikes there ("Ā", "Ł", the fullwidth "．" and "＼") are refused with their cause,
+# never written as the look-alike, and "é", which 1252 holds, is written as itself.
 . "$(dirname "$0")/pipeline-env.sh"
 
 make_locales
@@ -58,6 +60,34 @@ check_locale() {
   rm -rf "$ROOT" "$DRIVE_C/quorvin-cp-open.txt"
 }
 
+# check_look_alikes : the English system's cases.
+check_look_alikes() {
+  rm -rf "$ROOT"
+  mkdir -p "$ROOT"
+  in_ns wineserver -k 2>/dev/null
+  wineserver -w
+  local lacking="characters the ANSI code page cannot represent"
+  run_cli 'C:\quorvin-cp\bf\Ā.txt'
+  expect "1252: Ā in the file name" 7 "$MSG_WRITE" "the file's name holds $lacking: \"Ā\""
+  run_cli 'C:\quorvin-cp\h\Łukasz\ActiveInfo.txt'
+  expect "1252: Ł in a folder" 6 "$MSG_FOLDER" "the folder's path holds $lacking: \"Ł\""
+  run_cli 'C:\quorvin-cp\h\d\．．＼．．＼escaped.txt'
+  expect "1252: fullwidth dots and backslash" 7 "$MSG_WRITE" \
+    "the file's name holds $lacking: \"．＼\""
+  run_cli 'C:\quorvin-cp\h\é.txt'
+  expect "1252: é" 0 "$MSG_SUCCESS" 'C:\quorvin-cp\h\é.txt'
+  [ -s "$ROOT/h/é.txt" ] || fail "1252: é.txt not written"
+  # Nothing under another name: no A.txt, no Lukasz, no escaped.txt anywhere above.
+  local made
+  made=$(cd "$ROOT" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+  [ "$made" = "./bf ./h ./h/d ./h/é.txt " ] || fail "1252: $ROOT holds $made"
+  [ ! -e "$DRIVE_C/escaped.txt" ] || fail "1252: C:\escaped.txt written"
+  rm -rf "$ROOT"
+}
+
+export LANG=en_US.UTF-8
+unset LC_MESSAGES
+check_look_alikes
 export LANG=zh_CN.UTF-8 LC_MESSAGES=en_US.UTF-8
 check_locale "Chinese system, English user"
 unset LC_MESSAGES

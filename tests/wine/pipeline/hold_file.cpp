@@ -1,5 +1,7 @@
 // hold_file PATH: keeps PATH open for reading with writers shut out, as an editor or a
 // backup program might, until its standard input ends. Prints "held" once it is open.
+// hold_file --share-write PATH: the same, open for writing and sharing writing but not
+// deleting, as a log viewer might: the file may be written but not replaced.
 // hold_file --activation-lock: holds the machine's activation file lock, taken as the
 // programs take it, until its standard input ends. Prints "held" once it has it, or
 // "not held" and exits 1.
@@ -27,6 +29,16 @@ void Say(const char* line) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wcscmp(argv[1], L"--share-write") == 0) {
+    const HANDLE file = CreateFileW(argv[2], GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 1;
+    Say("held");
+    WaitForEndOfInput();
+    CloseHandle(file);
+    return 0;
+  }
   if (argc != 2) return 2;
   if (std::wcscmp(argv[1], L"--activation-lock") == 0) {
     CWin32FileStore store;
