@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -57,7 +58,7 @@ std::string NamedTemporaryFolder() {
 // A file for this process alone that the system removes once it is closed (or the process
 // ends), in the temporary folder ($TMPDIR, or the user's on Windows); null with *fault when
 // none can be made.
-std::FILE* OpenTemporaryFile(std::string* fault) {
+std::FILE* MakeTemporaryFile(std::string* fault) {
   std::filesystem::path folder;
   try {
     folder = std::filesystem::temp_directory_path();
@@ -72,12 +73,11 @@ std::FILE* OpenTemporaryFile(std::string* fault) {
   // _O_TEMPORARY deletes it at the last close; _O_EXCL makes the name this run's.
   static unsigned counter = 0;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    const std::filesystem::path path =
-        folder / ("quorvin-open-" + std::to_string(_getpid()) + "-" +
-                  std::to_string(counter++) + ".tmp");
-    fd = _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY |
-                                  _O_NOINHERIT,
-                _S_IREAD | _S_IWRITE);
+    const std::filesystem::path path = folder / ("quorvin-open-" + std::to_string(_getpid()) + "-" +
+                                                 std::to_string(counter++) + ".tmp");
+    fd =
+        _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY | _O_NOINHERIT,
+               _S_IREAD | _S_IWRITE);
     cause = errno;
     if (fd < 0 && cause != EEXIST) break;
   }
@@ -102,13 +102,36 @@ std::FILE* OpenTemporaryFile(std::string* fault) {
 #endif
   }
   if (file == nullptr) {
-    *fault = "the temporary file for the lines of the run cannot be made in " +
-             folder.string() + ": " + SystemWords(cause);
+    *fault = "the temporary file for the lines of the run cannot be made in " + folder.string() +
+             ": " + SystemWords(cause);
   }
   return file;
 }
 
+// The file PrepareTemporaryFile made, or what it met, until a run takes it.
+struct PreparedTemporaryFile {
+  bool made = false;
+  std::FILE* file = nullptr;
+  std::string fault;
+};
+PreparedTemporaryFile g_preparedTemporaryFile;
+
+std::FILE* OpenTemporaryFile(std::string* fault) {
+  PreparedTemporaryFile& prepared = g_preparedTemporaryFile;
+  if (!prepared.made) return MakeTemporaryFile(fault);
+  prepared.made = false;
+  if (prepared.file == nullptr) *fault = prepared.fault;
+  return std::exchange(prepared.file, nullptr);
+}
+
 }  // namespace
+
+void PrepareTemporaryFile() {
+  PreparedTemporaryFile& prepared = g_preparedTemporaryFile;
+  if (prepared.made) return;
+  prepared.file = MakeTemporaryFile(&prepared.fault);
+  prepared.made = true;
+}
 
 DeviceFingerprint DeviceFingerprintOf(const OpenedDocument& opened) {
   DeviceFingerprint fingerprint;
@@ -159,8 +182,9 @@ std::vector<std::size_t> CSameDeviceIndex::Others(std::size_t index) const {
   const unsigned char* mine = m_fingerprintOf(index);
   if (mine == nullptr) return others;
   const auto self = static_cast<std::uint32_t>(index);
-  const auto at = std::lower_bound(m_order.begin(), m_order.end(), self,
-                                   [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); });
+  const auto at =
+      std::lower_bound(m_order.begin(), m_order.end(), self,
+                       [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); });
   const auto same = [&](std::uint32_t other) {
     return std::memcmp(m_fingerprintOf(other), mine, 16) == 0;
   };
@@ -179,8 +203,7 @@ CSameDeviceLines::~CSameDeviceLines() {
 
 bool CSameDeviceLines::Spool(const std::string& head, std::string* fault) {
   if (std::fwrite(head.data(), 1, head.size(), m_spool) != head.size()) {
-    *fault = "the temporary file for the lines of the run cannot be written: " +
-             SystemWords(errno);
+    *fault = "the temporary file for the lines of the run cannot be written: " + SystemWords(errno);
     return false;
   }
   m_end += head.size();
@@ -217,8 +240,7 @@ bool CSameDeviceLines::Add(const std::string& head, std::size_t fileTextLength, 
 bool CSameDeviceLines::ReadBack(std::uint64_t offset, std::size_t length, std::string* text,
                                 std::string* fault) {
   text->resize(length);
-  if (!SeekTo(m_spool, offset) ||
-      std::fread(&(*text)[0], 1, length, m_spool) != length) {
+  if (!SeekTo(m_spool, offset) || std::fread(&(*text)[0], 1, length, m_spool) != length) {
     const int cause = errno;
     *fault = "the temporary file for the lines of the run cannot be read back: " +
              (std::ferror(m_spool) ? SystemWords(cause) : std::string("it is shorter"));
@@ -239,8 +261,7 @@ bool CSameDeviceLines::WriteOut(const std::function<bool(const std::string&)>& w
     return writeLine(line);
   }
   if (std::fflush(m_spool) != 0) {
-    *fault = "the temporary file for the lines of the run cannot be written: " +
-             SystemWords(errno);
+    *fault = "the temporary file for the lines of the run cannot be written: " + SystemWords(errno);
     return false;
   }
   const CSameDeviceIndex index(m_kept.size(), [this](std::size_t i) -> const unsigned char* {

@@ -44,6 +44,10 @@ class CSameDeviceIndex {
   std::vector<std::uint32_t> m_order;  // the indexes of the files with a fingerprint
 };
 
+// Makes the temporary file of the next many-file run now, so that a reader confined
+// afterwards (sandbox.h) needs to make none; that run takes the file, or the fault met.
+void PrepareTemporaryFile();
+
 // The lines of one many-file run on their way out. One file's line stays in memory; from the
 // second on they all go to the temporary file.
 class CSameDeviceLines {
@@ -66,7 +70,7 @@ class CSameDeviceLines {
  private:
   // What memory keeps of one file: a few tens of bytes.
   struct Kept {
-    std::uint64_t offset = 0;         // of its line in the temporary file
+    std::uint64_t offset = 0;  // of its line in the temporary file
     std::uint32_t fileTextLength = 0;
     bool opened = false;
     bool known = false;

@@ -1,0 +1,220 @@
+// A private key that stays on a PKCS#11 token, reached through libp11: the raw RSA block
+// operation (CKM_RSA_X_509) runs on the token. libp11 rather than OpenSSL's pkcs11 engine:
+// it loads the module the command line names, without the engine's configuration or
+// OpenSSL's deprecated ENGINE interface, and tells a module that does not load, a wrong
+// PIN and a missing object apart.
+#include <libp11.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "tools/quorvin-open/private_key.h"
+
+namespace {
+
+// PKCS#11's return values for a login that fails on the PIN.
+constexpr unsigned long kPinIncorrect = 0xA0;
+constexpr unsigned long kPinLocked = 0xA4;
+
+// The one session the key was found in is shared by every worker; its operations go one at
+// a time, as the module's session does.
+class CTokenBlockOpener : public CBlockOpener {
+ public:
+  CTokenBlockOpener(EVP_PKEY_CTX* context, std::mutex& lock) : m_context(context), m_lock(lock) {}
+  ~CTokenBlockOpener() override { EVP_PKEY_CTX_free(m_context); }
+  CTokenBlockOpener(const CTokenBlockOpener&) = delete;
+  CTokenBlockOpener& operator=(const CTokenBlockOpener&) = delete;
+
+  bool OpenBlock(const unsigned char* in, unsigned char* out) override {
+    std::size_t length = kPrivateKeyBlockSize;
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (EVP_PKEY_decrypt(m_context, out, &length, in, kPrivateKeyBlockSize) == 1 &&
+        length == kPrivateKeyBlockSize) {
+      return true;
+    }
+    ERR_clear_error();
+    return false;
+  }
+
+ private:
+  EVP_PKEY_CTX* m_context;
+  std::mutex& m_lock;
+};
+
+class CTokenPrivateKey : public CPrivateKey {
+ public:
+  CTokenPrivateKey(EVP_PKEY* key, std::string fingerprint)
+      : m_key(key), m_fingerprint(std::move(fingerprint)) {}
+  // The session, the login and the module stay until the process ends: closing them
+  // would touch the token's files, which the confined reader no longer may.
+  ~CTokenPrivateKey() override = default;
+  CTokenPrivateKey(const CTokenPrivateKey&) = delete;
+  CTokenPrivateKey& operator=(const CTokenPrivateKey&) = delete;
+
+  std::unique_ptr<CBlockOpener> NewBlockOpener() const override {
+    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(m_key, nullptr);
+    if (context == nullptr || EVP_PKEY_decrypt_init(context) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(context, RSA_NO_PADDING) != 1) {
+      EVP_PKEY_CTX_free(context);
+      ERR_clear_error();
+      return nullptr;
+    }
+    return std::make_unique<CTokenBlockOpener>(context, m_lock);
+  }
+
+  const std::string& Fingerprint() const override { return m_fingerprint; }
+
+ private:
+  EVP_PKEY* m_key;
+  std::string m_fingerprint;
+  mutable std::mutex m_lock;
+};
+
+bool Matches(const std::string* wanted, const char* value) {
+  return wanted == nullptr || (value != nullptr && *wanted == value);
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// What names the token in uri, for messages: its label, or "the token" alone.
+std::string TokenName(const TokenKeyUri& uri) {
+  return uri.token.has ? "token " + Quoted(uri.token.value) : "any token of the module";
+}
+
+std::string ObjectName(const TokenKeyUri& uri) {
+  std::string name = "no private key";
+  if (uri.object.has) name += " labelled " + Quoted(uri.object.value);
+  if (uri.id.has) name += std::string(uri.object.has ? " and" : "") + " with the id given";
+  return name;
+}
+
+const std::string* Wanted(const TokenUriValue& value) { return value.has ? &value.value : nullptr; }
+
+PKCS11_SLOT* FindTokenSlot(PKCS11_SLOT* slots, unsigned count, const TokenKeyUri& uri) {
+  for (unsigned i = 0; i < count; ++i) {
+    const PKCS11_TOKEN* token = slots[i].token;
+    if (token == nullptr || !token->initialized) continue;
+    if (Matches(Wanted(uri.token), token->label) && Matches(Wanted(uri.serial), token->serialnr) &&
+        Matches(Wanted(uri.manufacturer), token->manufacturer) &&
+        Matches(Wanted(uri.model), token->model)) {
+      return &slots[i];
+    }
+  }
+  return nullptr;
+}
+
+// The reason of the last libp11 error when it is a PKCS#11 return value, else 0.
+unsigned long LastTokenReturnValue() {
+  const unsigned long error = ERR_peek_last_error();
+  const bool fromToken = ERR_GET_LIB(error) == ERR_get_CKR_code();
+  ERR_clear_error();
+  return fromToken ? static_cast<unsigned long>(ERR_GET_REASON(error)) : 0;
+}
+
+std::string HexOf(unsigned long value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%lX", value);
+  return text;
+}
+
+// Empty when the public half cannot be written out.
+std::string FingerprintOfPublicHalf(EVP_PKEY* key) {
+  unsigned char* der = nullptr;
+  const int length = i2d_PUBKEY(key, &der);
+  unsigned char digest[32];
+  unsigned int digestLength = 0;
+  const bool ok = length > 0 &&
+                  EVP_Digest(der, static_cast<std::size_t>(length), digest, &digestLength,
+                             EVP_sha256(), nullptr) == 1 &&
+                  digestLength == sizeof digest;
+  OPENSSL_free(der);
+  ERR_clear_error();
+  return ok ? FormatKeyFingerprint(digest) : std::string();
+}
+
+}  // namespace
+
+OpenStatus LoadTokenPrivateKey(const std::string& uriText, const std::string& modulePath,
+                               std::unique_ptr<CPrivateKey>* key, std::string* cause) {
+  TokenKeyUri uri;
+  if (!ParseTokenKeyUri(uriText, &uri, cause)) return OpenStatus::kKeyUnreadable;
+  std::string pin;
+  if (!ReadTokenPin(uri, &pin, cause)) return OpenStatus::kKeyUnreadable;
+
+  PKCS11_CTX* module = PKCS11_CTX_new();
+  if (module == nullptr || PKCS11_CTX_load(module, modulePath.c_str()) != 0) {
+    ERR_clear_error();
+    if (module != nullptr) PKCS11_CTX_free(module);
+    *cause = "the PKCS#11 module " + Quoted(modulePath) + " does not load";
+    return OpenStatus::kKeyUnreadable;
+  }
+  PKCS11_SLOT* slots = nullptr;
+  unsigned slotCount = 0;
+  // Anything but a key found leaves the module loaded: the process ends soon after.
+  if (PKCS11_enumerate_slots(module, &slots, &slotCount) != 0) {
+    ERR_clear_error();
+    *cause = "the PKCS#11 module " + Quoted(modulePath) + " lists no slots";
+    return OpenStatus::kKeyUnreadable;
+  }
+  PKCS11_SLOT* slot = FindTokenSlot(slots, slotCount, uri);
+  if (slot == nullptr) {
+    *cause = "no " + TokenName(uri) + " in the PKCS#11 module";
+    return OpenStatus::kKeyUnreadable;
+  }
+  if (PKCS11_open_session(slot, 0) != 0 || PKCS11_login(slot, 0, pin.c_str()) != 0) {
+    const unsigned long value = LastTokenReturnValue();
+    *cause = value == kPinIncorrect ? "wrong PIN for the " + TokenName(uri)
+             : value == kPinLocked
+                 ? "the PIN of the " + TokenName(uri) + " is locked"
+                 : "the " + TokenName(uri) + " refused the login (" + HexOf(value) + ")";
+    return OpenStatus::kKeyUnreadable;
+  }
+  std::memset(&pin[0], 0, pin.size());
+  PKCS11_KEY* keys = nullptr;
+  unsigned keyCount = 0;
+  if (PKCS11_enumerate_keys(slot->token, &keys, &keyCount) != 0) {
+    ERR_clear_error();
+    keyCount = 0;
+  }
+  PKCS11_KEY* found = nullptr;
+  for (unsigned i = 0; found == nullptr && i < keyCount; ++i) {
+    const bool label =
+        !uri.object.has || (keys[i].label != nullptr && uri.object.value == keys[i].label);
+    const bool id =
+        !uri.id.has || (keys[i].id_len == uri.id.value.size() &&
+                        std::memcmp(keys[i].id, uri.id.value.data(), keys[i].id_len) == 0);
+    if (label && id && keys[i].isPrivate) found = &keys[i];
+  }
+  if (found == nullptr) {
+    *cause = ObjectName(uri) + " on the " + TokenName(uri);
+    return OpenStatus::kKeyUnreadable;
+  }
+  if (PKCS11_get_key_type(found) != EVP_PKEY_RSA) {
+    *cause = "the token's key is not an RSA key";
+    return OpenStatus::kKeyNotRsa1024;
+  }
+  EVP_PKEY* privateKey = PKCS11_get_private_key(found);
+  if (privateKey == nullptr) {
+    ERR_clear_error();
+    *cause = "the token's key cannot be used for decryption";
+    return OpenStatus::kKeyUnreadable;
+  }
+  if (EVP_PKEY_get_bits(privateKey) != 1024) {
+    *cause = "the token's key is an RSA key of " + std::to_string(EVP_PKEY_get_bits(privateKey)) +
+             " bits, not 1024";
+    EVP_PKEY_free(privateKey);
+    return OpenStatus::kKeyNotRsa1024;
+  }
+  std::string fingerprint = FingerprintOfPublicHalf(privateKey);
+  if (fingerprint.empty()) {
+    EVP_PKEY_free(privateKey);
+    *cause = "the token's key has no readable public half";
+    return OpenStatus::kKeyUnreadable;
+  }
+  *key = std::make_unique<CTokenPrivateKey>(privateKey, std::move(fingerprint));
+  return OpenStatus::kOpened;
+}
