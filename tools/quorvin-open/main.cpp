@@ -92,6 +92,14 @@ int LoadKeys(const ReaderCommand& options, bool withOpeners, LoadedKeys* loaded)
   return 0;
 }
 
+// What the confined reader may read for its keys: a token's module (SoftHSM2 among them)
+// may read its files at every operation, and the reader knows not where they are.
+SandboxPlan PlanForKeys(const ReaderCommand& options) {
+  SandboxPlan plan;
+  for (const std::string& key : options.keyPaths) plan.readAnywhere |= IsTokenKeyUri(key);
+  return plan;
+}
+
 // Confines the reader (sandbox.h) before it parses any upload: 0, or the exit code after
 // the line saying why it cannot be.
 int Confine(const ReaderCommand& options, const SandboxPlan& plan) {
@@ -194,13 +202,13 @@ int RunJson(const ReaderCommand& options) {
   const unsigned jobs = options.jobs != 0 ? options.jobs : std::min(UsableProcessors(), kMaxJobs);
   // Read-only beneath the folders given and on the files given; a list names its files
   // only as it is read.
-  SandboxPlan plan;
+  SandboxPlan plan = PlanForKeys(options);
   for (const std::string& file : options.files) {
     std::error_code error;
     if (file == "-") continue;
     (std::filesystem::is_directory(file, error) ? plan.folders : plan.files).push_back(file);
   }
-  plan.readAnywhere = !options.filesFrom.empty();
+  plan.readAnywhere |= !options.filesFrom.empty();
   PrepareTemporaryFile();
   if (const int failed = Confine(options, plan)) return failed;
   CInputFiles inputs(options.files, list);
@@ -223,7 +231,7 @@ int RunCompare(const ReaderCommand& options) {
   if (const int failed = LoadKeys(options, true, &keys)) return failed;
   PendingInput inputs[2] = {ReadUnlessStandardInput(options.files[0]),
                             ReadUnlessStandardInput(options.files[1])};
-  if (const int failed = Confine(options, SandboxPlan())) return failed;
+  if (const int failed = Confine(options, PlanForKeys(options))) return failed;
   OpenedDocument documents[2];
   for (int i = 0; i < 2; ++i) {
     if (const int failed = OpenFile(inputs[i], keys, &documents[i])) return failed;
@@ -246,7 +254,7 @@ int RunSingle(const ReaderCommand& options) {
   LoadedKeys keys;
   if (const int failed = LoadKeys(options, true, &keys)) return failed;
   PendingInput input = ReadUnlessStandardInput(options.files[0]);
-  if (const int failed = Confine(options, SandboxPlan())) return failed;
+  if (const int failed = Confine(options, PlanForKeys(options))) return failed;
   OpenedDocument opened;
   if (const int failed = OpenFile(input, keys, &opened)) return failed;
   if (options.action == ReaderAction::kCheck) {

@@ -3,7 +3,10 @@
 // it loads the module the command line names, without the engine's configuration or
 // OpenSSL's deprecated ENGINE interface, and tells a module that does not load, a wrong
 // PIN and a missing object apart.
+#include <dlfcn.h>
 #include <libp11.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
@@ -24,12 +27,16 @@ constexpr unsigned long kPinLocked = 0xA4;
 // a time, as the module's session does.
 class CTokenBlockOpener : public CBlockOpener {
  public:
-  CTokenBlockOpener(EVP_PKEY_CTX* context, std::mutex& lock) : m_context(context), m_lock(lock) {}
+  CTokenBlockOpener(EVP_PKEY_CTX* context, std::mutex& lock, const unsigned char* modulus)
+      : m_context(context), m_lock(lock), m_modulus(modulus) {}
   ~CTokenBlockOpener() override { EVP_PKEY_CTX_free(m_context); }
   CTokenBlockOpener(const CTokenBlockOpener&) = delete;
   CTokenBlockOpener& operator=(const CTokenBlockOpener&) = delete;
 
   bool OpenBlock(const unsigned char* in, unsigned char* out) override {
+    // A block not below the modulus never reaches the token: its module would refuse it and
+    // log the refusal (SoftHSM2 to syslog's socket, which the confined reader may not open).
+    if (std::memcmp(in, m_modulus, kPrivateKeyBlockSize) >= 0) return false;
     std::size_t length = kPrivateKeyBlockSize;
     std::lock_guard<std::mutex> hold(m_lock);
     if (EVP_PKEY_decrypt(m_context, out, &length, in, kPrivateKeyBlockSize) == 1 &&
@@ -43,12 +50,15 @@ class CTokenBlockOpener : public CBlockOpener {
  private:
   EVP_PKEY_CTX* m_context;
   std::mutex& m_lock;
+  const unsigned char* m_modulus;  // big-endian, kPrivateKeyBlockSize bytes
 };
 
 class CTokenPrivateKey : public CPrivateKey {
  public:
-  CTokenPrivateKey(EVP_PKEY* key, std::string fingerprint)
-      : m_key(key), m_fingerprint(std::move(fingerprint)) {}
+  CTokenPrivateKey(EVP_PKEY* key, std::string fingerprint, const unsigned char* modulus)
+      : m_key(key), m_fingerprint(std::move(fingerprint)) {
+    std::memcpy(m_modulus, modulus, sizeof m_modulus);
+  }
   // The session, the login and the module stay until the process ends: closing them
   // would touch the token's files, which the confined reader no longer may.
   ~CTokenPrivateKey() override = default;
@@ -63,7 +73,7 @@ class CTokenPrivateKey : public CPrivateKey {
       ERR_clear_error();
       return nullptr;
     }
-    return std::make_unique<CTokenBlockOpener>(context, m_lock);
+    return std::make_unique<CTokenBlockOpener>(context, m_lock, m_modulus);
   }
 
   const std::string& Fingerprint() const override { return m_fingerprint; }
@@ -71,6 +81,7 @@ class CTokenPrivateKey : public CPrivateKey {
  private:
   EVP_PKEY* m_key;
   std::string m_fingerprint;
+  unsigned char m_modulus[kPrivateKeyBlockSize];
   mutable std::mutex m_lock;
 };
 
@@ -136,6 +147,25 @@ std::string FingerprintOfPublicHalf(EVP_PKEY* key) {
   return ok ? FormatKeyFingerprint(digest) : std::string();
 }
 
+// The modulus of key's public half, big-endian in kPrivateKeyBlockSize bytes; false when it
+// cannot be read or is longer. Through the public half's DER: the token key's own object
+// answers only the legacy interface.
+bool ReadModulus(EVP_PKEY* key, unsigned char (&modulus)[kPrivateKeyBlockSize]) {
+  unsigned char* der = nullptr;
+  const int length = i2d_PUBKEY(key, &der);
+  const unsigned char* cursor = der;
+  EVP_PKEY* publicHalf = length > 0 ? d2i_PUBKEY(nullptr, &cursor, length) : nullptr;
+  BIGNUM* n = nullptr;
+  const bool read = publicHalf != nullptr &&
+                    EVP_PKEY_get_bn_param(publicHalf, OSSL_PKEY_PARAM_RSA_N, &n) == 1 &&
+                    BN_bn2binpad(n, modulus, sizeof modulus) == sizeof modulus;
+  BN_free(n);
+  EVP_PKEY_free(publicHalf);
+  OPENSSL_free(der);
+  ERR_clear_error();
+  return read;
+}
+
 }  // namespace
 
 OpenStatus LoadTokenPrivateKey(const std::string& uriText, const std::string& modulePath,
@@ -145,11 +175,18 @@ OpenStatus LoadTokenPrivateKey(const std::string& uriText, const std::string& mo
   std::string pin;
   if (!ReadTokenPin(uri, &pin, cause)) return OpenStatus::kKeyUnreadable;
 
+  // Loaded here first for the loader's own reason; libp11's load then finds it loaded.
+  if (dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr) {
+    const char* reason = dlerror();
+    *cause = "the PKCS#11 module " + Quoted(modulePath) + " does not load" +
+             (reason != nullptr ? std::string(": ") + reason : std::string());
+    return OpenStatus::kKeyUnreadable;
+  }
   PKCS11_CTX* module = PKCS11_CTX_new();
   if (module == nullptr || PKCS11_CTX_load(module, modulePath.c_str()) != 0) {
     ERR_clear_error();
     if (module != nullptr) PKCS11_CTX_free(module);
-    *cause = "the PKCS#11 module " + Quoted(modulePath) + " does not load";
+    *cause = "the PKCS#11 module " + Quoted(modulePath) + " does not load: not a PKCS#11 module";
     return OpenStatus::kKeyUnreadable;
   }
   PKCS11_SLOT* slots = nullptr;
@@ -210,11 +247,12 @@ OpenStatus LoadTokenPrivateKey(const std::string& uriText, const std::string& mo
     return OpenStatus::kKeyNotRsa1024;
   }
   std::string fingerprint = FingerprintOfPublicHalf(privateKey);
-  if (fingerprint.empty()) {
+  unsigned char modulus[kPrivateKeyBlockSize];
+  if (fingerprint.empty() || !ReadModulus(privateKey, modulus)) {
     EVP_PKEY_free(privateKey);
     *cause = "the token's key has no readable public half";
     return OpenStatus::kKeyUnreadable;
   }
-  *key = std::make_unique<CTokenPrivateKey>(privateKey, std::move(fingerprint));
+  *key = std::make_unique<CTokenPrivateKey>(privateKey, std::move(fingerprint), modulus);
   return OpenStatus::kOpened;
 }

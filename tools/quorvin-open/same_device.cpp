@@ -73,11 +73,12 @@ std::FILE* MakeTemporaryFile(std::string* fault) {
   // _O_TEMPORARY deletes it at the last close; _O_EXCL makes the name this run's.
   static unsigned counter = 0;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    const std::filesystem::path path = folder / ("quorvin-open-" + std::to_string(_getpid()) + "-" +
-                                                 std::to_string(counter++) + ".tmp");
-    fd =
-        _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY | _O_NOINHERIT,
-               _S_IREAD | _S_IWRITE);
+    const std::filesystem::path path =
+        folder / ("quorvin-open-" + std::to_string(_getpid()) + "-" +
+                  std::to_string(counter++) + ".tmp");
+    fd = _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY |
+                                  _O_NOINHERIT,
+                _S_IREAD | _S_IWRITE);
     cause = errno;
     if (fd < 0 && cause != EEXIST) break;
   }
@@ -102,8 +103,8 @@ std::FILE* MakeTemporaryFile(std::string* fault) {
 #endif
   }
   if (file == nullptr) {
-    *fault = "the temporary file for the lines of the run cannot be made in " + folder.string() +
-             ": " + SystemWords(cause);
+    *fault = "the temporary file for the lines of the run cannot be made in " +
+             folder.string() + ": " + SystemWords(cause);
   }
   return file;
 }
