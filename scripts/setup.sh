@@ -13,6 +13,7 @@ packages=(
   iproute2 util-linux locales
   openssl osslsigncode zip unzip wixl msitools lintian
   python3 python3-pefile
+  libseccomp-dev libp11-dev pkgconf softhsm2
 )
 missing=()
 for p in "${packages[@]}"; do

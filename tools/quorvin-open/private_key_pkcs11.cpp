@@ -53,15 +53,30 @@ class CTokenBlockOpener : public CBlockOpener {
   const unsigned char* m_modulus;  // big-endian, kPrivateKeyBlockSize bytes
 };
 
+// A loaded module and its slots, released together (the login and session with them).
+struct TokenModule {
+  PKCS11_CTX* context = nullptr;
+  bool loaded = false;
+  PKCS11_SLOT* slots = nullptr;
+  unsigned slotCount = 0;
+  TokenModule() = default;
+  TokenModule(const TokenModule&) = delete;
+  TokenModule& operator=(const TokenModule&) = delete;
+  ~TokenModule() {
+    if (slots != nullptr) PKCS11_release_all_slots(context, slots, slotCount);
+    if (loaded) PKCS11_CTX_unload(context);
+    if (context != nullptr) PKCS11_CTX_free(context);
+  }
+};
+
 class CTokenPrivateKey : public CPrivateKey {
  public:
-  CTokenPrivateKey(EVP_PKEY* key, std::string fingerprint, const unsigned char* modulus)
-      : m_key(key), m_fingerprint(std::move(fingerprint)) {
+  CTokenPrivateKey(std::unique_ptr<TokenModule> module, EVP_PKEY* key, std::string fingerprint,
+                   const unsigned char* modulus)
+      : m_module(std::move(module)), m_key(key), m_fingerprint(std::move(fingerprint)) {
     std::memcpy(m_modulus, modulus, sizeof m_modulus);
   }
-  // The session, the login and the module stay until the process ends: closing them
-  // would touch the token's files, which the confined reader no longer may.
-  ~CTokenPrivateKey() override = default;
+  ~CTokenPrivateKey() override { EVP_PKEY_free(m_key); }
   CTokenPrivateKey(const CTokenPrivateKey&) = delete;
   CTokenPrivateKey& operator=(const CTokenPrivateKey&) = delete;
 
@@ -79,6 +94,7 @@ class CTokenPrivateKey : public CPrivateKey {
   const std::string& Fingerprint() const override { return m_fingerprint; }
 
  private:
+  std::unique_ptr<TokenModule> m_module;  // outlives m_key
   EVP_PKEY* m_key;
   std::string m_fingerprint;
   unsigned char m_modulus[kPrivateKeyBlockSize];
@@ -182,22 +198,22 @@ OpenStatus LoadTokenPrivateKey(const std::string& uriText, const std::string& mo
              (reason != nullptr ? std::string(": ") + reason : std::string());
     return OpenStatus::kKeyUnreadable;
   }
-  PKCS11_CTX* module = PKCS11_CTX_new();
-  if (module == nullptr || PKCS11_CTX_load(module, modulePath.c_str()) != 0) {
+  auto module = std::make_unique<TokenModule>();
+  module->context = PKCS11_CTX_new();
+  module->loaded =
+      module->context != nullptr && PKCS11_CTX_load(module->context, modulePath.c_str()) == 0;
+  if (!module->loaded) {
     ERR_clear_error();
-    if (module != nullptr) PKCS11_CTX_free(module);
     *cause = "the PKCS#11 module " + Quoted(modulePath) + " does not load: not a PKCS#11 module";
     return OpenStatus::kKeyUnreadable;
   }
-  PKCS11_SLOT* slots = nullptr;
-  unsigned slotCount = 0;
-  // Anything but a key found leaves the module loaded: the process ends soon after.
-  if (PKCS11_enumerate_slots(module, &slots, &slotCount) != 0) {
+  if (PKCS11_enumerate_slots(module->context, &module->slots, &module->slotCount) != 0) {
+    module->slots = nullptr;
     ERR_clear_error();
     *cause = "the PKCS#11 module " + Quoted(modulePath) + " lists no slots";
     return OpenStatus::kKeyUnreadable;
   }
-  PKCS11_SLOT* slot = FindTokenSlot(slots, slotCount, uri);
+  PKCS11_SLOT* slot = FindTokenSlot(module->slots, module->slotCount, uri);
   if (slot == nullptr) {
     *cause = "no " + TokenName(uri) + " in the PKCS#11 module";
     return OpenStatus::kKeyUnreadable;
@@ -253,6 +269,7 @@ OpenStatus LoadTokenPrivateKey(const std::string& uriText, const std::string& mo
     *cause = "the token's key has no readable public half";
     return OpenStatus::kKeyUnreadable;
   }
-  *key = std::make_unique<CTokenPrivateKey>(privateKey, std::move(fingerprint), modulus);
+  *key = std::make_unique<CTokenPrivateKey>(std::move(module), privateKey, std::move(fingerprint),
+                                            modulus);
   return OpenStatus::kOpened;
 }
