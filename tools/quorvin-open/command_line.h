@@ -16,7 +16,7 @@ struct ReaderCommand {
   bool verbose = false;               // --verbose: how the reader is confined, on stderr
   bool check = false;                 // kJson: --check as well
   bool json = false;                  // kCompare: --json as well, one JSON object
-  unsigned jobs = 0;                  // kJson: --jobs, 0 for one per core
+  unsigned jobs = 0;                  // kJson: --jobs, 0 for one per processor it may use
   std::vector<std::string> files;     // one; kCompare two (OLD NEW); kJson any; "-" is stdin
   std::string filesFrom;              // kJson: --files-from LIST ("-" is stdin), "" if none
   std::string fault;                  // kWrong: what was wrong, naming the argument
