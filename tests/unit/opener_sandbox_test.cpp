@@ -5,6 +5,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <seccomp.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -188,6 +190,32 @@ TEST_F(ReaderSandbox, ForbiddenCallsEndOrFailAsDesigned) {
       EXPECT_EQ(WEXITSTATUS(status), landlocked || c.expectedErrno != EACCES ? c.expectedErrno : 0);
     }
   }
+}
+
+// A kernel (or a container's own filter) that refuses seccomp: the reader is told so, to
+// refuse to run.
+TEST(ReaderSandboxRefused, WhenTheFilterCannotBeLoaded) {
+  if (!SandboxIsBuilt()) GTEST_SKIP() << "this build has no sandbox";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const scmp_filter_ctx refuse = seccomp_init(SCMP_ACT_ALLOW);
+    if (refuse == nullptr ||
+        seccomp_rule_add(refuse, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(seccomp), 0) != 0 ||
+        seccomp_rule_add(refuse, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(prctl), 1,
+                         SCMP_A0(SCMP_CMP_EQ, PR_SET_SECCOMP)) != 0 ||
+        seccomp_load(refuse) != 0) {
+      _exit(2);
+    }
+    std::string fault;
+    const SandboxOutcome outcome = ConfineReader(SandboxPlan(), &fault);
+    const bool said = fault.rfind("the seccomp filter cannot be loaded: ", 0) == 0;
+    _exit(outcome == SandboxOutcome::kSeccompRefused && said ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

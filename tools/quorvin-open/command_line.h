@@ -10,7 +10,7 @@ enum class ReaderAction { kOpen, kDeviceInfo, kCheck, kCompare, kJson, kHelp, kV
 
 struct ReaderCommand {
   ReaderAction action = ReaderAction::kOpen;
-  std::vector<std::string> keyPaths;  // every --key, in the order given (files, "pkcs11:" URIs)
+  std::vector<std::string> keyPaths;  // every --key, in the order given
   std::string pkcs11Module;           // --pkcs11-module: the token's library, "" if none
   bool sandbox = true;                // false with --no-sandbox
   bool verbose = false;               // --verbose: how the reader is confined, on stderr

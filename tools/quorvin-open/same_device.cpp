@@ -183,9 +183,8 @@ std::vector<std::size_t> CSameDeviceIndex::Others(std::size_t index) const {
   const unsigned char* mine = m_fingerprintOf(index);
   if (mine == nullptr) return others;
   const auto self = static_cast<std::uint32_t>(index);
-  const auto at =
-      std::lower_bound(m_order.begin(), m_order.end(), self,
-                       [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); });
+  const auto at = std::lower_bound(m_order.begin(), m_order.end(), self,
+                                   [this](std::uint32_t a, std::uint32_t b) { return Before(a, b); });
   const auto same = [&](std::uint32_t other) {
     return std::memcmp(m_fingerprintOf(other), mine, 16) == 0;
   };
@@ -204,7 +203,8 @@ CSameDeviceLines::~CSameDeviceLines() {
 
 bool CSameDeviceLines::Spool(const std::string& head, std::string* fault) {
   if (std::fwrite(head.data(), 1, head.size(), m_spool) != head.size()) {
-    *fault = "the temporary file for the lines of the run cannot be written: " + SystemWords(errno);
+    *fault = "the temporary file for the lines of the run cannot be written: " +
+             SystemWords(errno);
     return false;
   }
   m_end += head.size();
@@ -241,7 +241,8 @@ bool CSameDeviceLines::Add(const std::string& head, std::size_t fileTextLength, 
 bool CSameDeviceLines::ReadBack(std::uint64_t offset, std::size_t length, std::string* text,
                                 std::string* fault) {
   text->resize(length);
-  if (!SeekTo(m_spool, offset) || std::fread(&(*text)[0], 1, length, m_spool) != length) {
+  if (!SeekTo(m_spool, offset) ||
+      std::fread(&(*text)[0], 1, length, m_spool) != length) {
     const int cause = errno;
     *fault = "the temporary file for the lines of the run cannot be read back: " +
              (std::ferror(m_spool) ? SystemWords(cause) : std::string("it is shorter"));
@@ -262,7 +263,8 @@ bool CSameDeviceLines::WriteOut(const std::function<bool(const std::string&)>& w
     return writeLine(line);
   }
   if (std::fflush(m_spool) != 0) {
-    *fault = "the temporary file for the lines of the run cannot be written: " + SystemWords(errno);
+    *fault = "the temporary file for the lines of the run cannot be written: " +
+             SystemWords(errno);
     return false;
   }
   const CSameDeviceIndex index(m_kept.size(), [this](std::size_t i) -> const unsigned char* {

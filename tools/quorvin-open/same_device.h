@@ -70,7 +70,7 @@ class CSameDeviceLines {
  private:
   // What memory keeps of one file: a few tens of bytes.
   struct Kept {
-    std::uint64_t offset = 0;  // of its line in the temporary file
+    std::uint64_t offset = 0;         // of its line in the temporary file
     std::uint32_t fileTextLength = 0;
     bool opened = false;
     bool known = false;
