@@ -192,30 +192,44 @@ TEST_F(ReaderSandbox, ForbiddenCallsEndOrFailAsDesigned) {
   }
 }
 
-// A kernel (or a container's own filter) that refuses seccomp: the reader is told so, to
-// refuse to run.
-TEST(ReaderSandboxRefused, WhenTheFilterCannotBeLoaded) {
+// Kernels (or containers' own filters) without one of the two: without Landlock the reader
+// runs on seccomp alone; without seccomp it is told so, to refuse to run.
+TEST(ReaderSandboxOnAKernel, WithoutLandlockOrSeccomp) {
   if (!SandboxIsBuilt()) GTEST_SKIP() << "this build has no sandbox";
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    const scmp_filter_ctx refuse = seccomp_init(SCMP_ACT_ALLOW);
-    if (refuse == nullptr ||
-        seccomp_rule_add(refuse, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(seccomp), 0) != 0 ||
-        seccomp_rule_add(refuse, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(prctl), 1,
-                         SCMP_A0(SCMP_CMP_EQ, PR_SET_SECCOMP)) != 0 ||
-        seccomp_load(refuse) != 0) {
-      _exit(2);
+  struct Case {
+    const char* name;
+    bool seccompRefused;  // else Landlock is missing
+    SandboxOutcome outcome;
+    const char* faultBegins;
+  } const cases[] = {
+      {"no Landlock", false, SandboxOutcome::kSeccompOnly, ""},
+      {"no seccomp", true, SandboxOutcome::kSeccompRefused,
+       "the seccomp filter cannot be loaded: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      const scmp_filter_ctx kernel = seccomp_init(SCMP_ACT_ALLOW);
+      const bool made =
+          kernel != nullptr &&
+          (c.seccompRefused
+               ? seccomp_rule_add(kernel, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(seccomp), 0) == 0 &&
+                     seccomp_rule_add(kernel, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(prctl), 1,
+                                      SCMP_A0(SCMP_CMP_EQ, PR_SET_SECCOMP)) == 0
+               : seccomp_rule_add(kernel, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(landlock_create_ruleset),
+                                  0) == 0);
+      if (!made || seccomp_load(kernel) != 0) _exit(2);
+      std::string fault;
+      const SandboxOutcome outcome = ConfineReader(SandboxPlan(), &fault);
+      _exit(outcome == c.outcome && fault.rfind(c.faultBegins, 0) == 0 ? 0 : 1);
     }
-    std::string fault;
-    const SandboxOutcome outcome = ConfineReader(SandboxPlan(), &fault);
-    const bool said = fault.rfind("the seccomp filter cannot be loaded: ", 0) == 0;
-    _exit(outcome == SandboxOutcome::kSeccompRefused && said ? 0 : 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
