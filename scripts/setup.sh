@@ -14,6 +14,7 @@ packages=(
   openssl osslsigncode zip unzip wixl msitools lintian
   python3 python3-pefile
   softhsm2 opensc libengine-pkcs11-openssl
+  libseccomp-dev libp11-dev pkgconf
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -177,4 +177,24 @@ TEST(ReaderCommandLine, JobsOnlyAWholeNumberFrom1To256) {
   }
 }
 
+TEST(ReaderCommandLine, SandboxOptionsGoWithEveryCommand) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool sandbox;
+    bool verbose;
+  } const cases[] = {
+      {{"--key", "k.pem", "f"}, true, false},
+      {{"--no-sandbox", "--key", "k.pem", "f"}, false, false},
+      {{"--key", "k.pem", "--verbose", "--compare", "a", "b"}, true, true},
+      {{"--key", "k.pem", "--json", "--no-sandbox", "--verbose", "a"}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const ReaderCommand command = ParseReaderCommandLine(c.arguments);
+    EXPECT_NE(command.action, ReaderAction::kWrong) << command.fault;
+    EXPECT_EQ(command.sandbox, c.sandbox);
+    EXPECT_EQ(command.verbose, c.verbose);
+  }
+}
+
 }  // namespace

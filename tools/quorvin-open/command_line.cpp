@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "tools/quorvin-open/private_key.h"
+
 #ifndef QUORVIN_READER_VERSION
 #error "the build names the reader's version"
 #endif
@@ -15,6 +17,10 @@ const char kReaderUsage[] =
     "                    [--files-from LIST] [FILE | FOLDER]...\n"
     "       quorvin-open --help   (also -h, -?, /h, /?)\n"
     "       quorvin-open --version\n"
+    "\n"
+    "Common options: --pkcs11-module LIBRARY (for --key pkcs11:URI, a key on a token,\n"
+    "its PIN from the URI's pin-source=file:PATH), --verbose (how the reader is\n"
+    "confined), --no-sandbox (for debugging: run unconfined).\n"
     "\n"
     "Opens the activation information FILE (Base64 of raw RSA-1024 blocks; line endings at\n"
     "its end are ignored; \"-\" is standard input) with the PEM private key and prints the\n"
@@ -30,7 +36,8 @@ const char kReaderUsage[] =
     "device address changed, other machine), then one line per member of two files:\n"
     "NAME same|changed OLD NEW; with --json one object holding both.\n"
     "--json prints one JSON object per file and line, in the order given, opening them on\n"
-    "every core (or N threads, 1 to 256); with --check each opened document is checked too.\n"
+    "every processor it may use (or N threads, 1 to 256); with --check each opened\n"
+    "document is checked too.\n"
     "A FOLDER gives its regular files, sorted by name (not its folders, not hidden files);\n"
     "LIST has one path a line (\"-\" is standard input), taken after the FILEs.\n"
     "\n"
@@ -40,7 +47,8 @@ const char kReaderUsage[] =
     "            10 output not written, 11 check failed, 12 other machine (--compare),\n"
     "            13 file over 16,384 bytes, 14 not every file opened (--json),\n"
     "            15 damaged after sealing, 16 first address changed (--compare),\n"
-    "            17 device address changed (--compare), 64 wrong command line\n";
+    "            17 device address changed (--compare), 18 sandbox not set up,\n"
+    "            64 wrong command line\n";
 
 namespace {
 
@@ -100,11 +108,26 @@ ReaderCommand ParseReaderCommandLine(const std::vector<std::string>& arguments) 
   SeenOptions modes;  // --device-info, --compare, --json; --check apart, as --json takes it
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--key" || argument == "--jobs" || argument == "--files-from") {
+    if (argument == "--no-sandbox" || argument == "--verbose") {
+      if (argument == "--verbose") {
+        command.verbose = true;
+      } else {
+        command.sandbox = false;
+      }
+      continue;
+    }
+    if (argument == "--key" || argument == "--jobs" || argument == "--files-from" ||
+        argument == "--pkcs11-module") {
       if (i + 1 == arguments.size()) return Wrong(Quoted(argument) + " needs a value after it");
       const std::string& value = arguments[++i];
       if (argument == "--key") {
         command.keyPaths.push_back(value);
+        continue;
+      }
+      if (argument == "--pkcs11-module") {
+        if (!command.pkcs11Module.empty()) return Wrong("\"--pkcs11-module\" is given twice");
+        if (value.empty()) return Wrong("\"--pkcs11-module\" needs the token's library");
+        command.pkcs11Module = value;
         continue;
       }
       if (argument == "--files-from") {
@@ -168,6 +191,14 @@ ReaderCommand ParseReaderCommandLine(const std::vector<std::string>& arguments) 
     return Wrong("\"--files-from\" goes only with \"--json\"");
   }
   if (command.keyPaths.empty()) return Wrong("\"--key PRIVATE.pem\" is missing");
+  bool onToken = false;
+  for (const std::string& key : command.keyPaths) onToken |= IsTokenKeyUri(key);
+  if (onToken && command.pkcs11Module.empty()) {
+    return Wrong("a \"pkcs11:\" key needs \"--pkcs11-module LIBRARY\"");
+  }
+  if (!onToken && !command.pkcs11Module.empty()) {
+    return Wrong("\"--pkcs11-module\" goes only with a \"pkcs11:\" key");
+  }
   // Standard input holds one thing.
   int fromStandardInput = command.filesFrom == "-" ? 1 : 0;
   for (const std::string& file : command.files) fromStandardInput += file == "-" ? 1 : 0;

@@ -11,9 +11,12 @@ enum class ReaderAction { kOpen, kDeviceInfo, kCheck, kCompare, kJson, kHelp, kV
 struct ReaderCommand {
   ReaderAction action = ReaderAction::kOpen;
   std::vector<std::string> keyPaths;  // every --key, in the order given
+  std::string pkcs11Module;           // --pkcs11-module: the token's library, "" if none
+  bool sandbox = true;                // false with --no-sandbox
+  bool verbose = false;               // --verbose: how the reader is confined, on stderr
   bool check = false;                 // kJson: --check as well
   bool json = false;                  // kCompare: --json as well, one JSON object
-  unsigned jobs = 0;                  // kJson: --jobs, 0 for one per core
+  unsigned jobs = 0;                  // kJson: --jobs, 0 for one per processor it may use
   std::vector<std::string> files;     // one; kCompare two (OLD NEW); kJson any; "-" is stdin
   std::string filesFrom;              // kJson: --files-from LIST ("-" is stdin), "" if none
   std::string fault;                  // kWrong: what was wrong, naming the argument

@@ -1,6 +1,8 @@
 // quorvin-open: prints, checks or compares the documents sealed in activation information
 // files, for the holder of the sealing key's private half (tests and the activation service).
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <sched.h>
 #include <unistd.h>
 #endif
 
@@ -19,6 +22,7 @@
 #include "tools/quorvin-open/identity_notes.h"
 #include "tools/quorvin-open/many_files.h"
 #include "tools/quorvin-open/opener.h"
+#include "tools/quorvin-open/sandbox.h"
 #include "tools/quorvin-open/terminal_text.h"
 
 namespace {
@@ -58,14 +62,23 @@ struct LoadedKeys {
 };
 
 // 0, or the exit code after the line that names the key that cannot be used and why.
-int LoadKeys(const std::vector<std::string>& paths, bool withOpeners, LoadedKeys* loaded) {
-  for (const std::string& path : paths) {
-    std::string pem;
-    std::string cause;
-    if (!ReadWholeFile(path, &pem, &cause)) return FailFor(path, OpenStatus::kKeyUnreadable, cause);
+int LoadKeys(const ReaderCommand& options, bool withOpeners, LoadedKeys* loaded) {
+  for (const std::string& path : options.keyPaths) {
     std::unique_ptr<CPrivateKey> key;
-    const OpenStatus status = LoadPrivateKey(pem, &key, &cause);
-    if (status != OpenStatus::kOpened) return FailFor(path, status, cause);
+    std::string cause;
+    OpenStatus status;
+    if (IsTokenKeyUri(path)) {
+      status = LoadTokenPrivateKey(path, options.pkcs11Module, &key, &cause);
+      if (status != OpenStatus::kOpened)
+        return FailFor(TokenKeyUriForMessages(path), status, cause);
+    } else {
+      std::string pem;
+      if (!ReadWholeFile(path, &pem, &cause)) {
+        return FailFor(path, OpenStatus::kKeyUnreadable, cause);
+      }
+      status = LoadPrivateKey(pem, &key, &cause);
+      if (status != OpenStatus::kOpened) return FailFor(path, status, cause);
+    }
     if (withOpeners) {
       loaded->ownedOpeners.push_back(key->NewBlockOpener());
       if (loaded->ownedOpeners.back() == nullptr) {
@@ -79,12 +92,88 @@ int LoadKeys(const std::vector<std::string>& paths, bool withOpeners, LoadedKeys
   return 0;
 }
 
-// Reads and opens path with every key; 0 or the exit code after the line naming the file.
-int OpenFile(const std::string& path, const LoadedKeys& keys, OpenedDocument* opened) {
+// What the confined reader may read for its keys: a token's module (SoftHSM2 among them)
+// may read its files at every operation, and the reader knows not where they are.
+SandboxPlan PlanForKeys(const ReaderCommand& options) {
+  SandboxPlan plan;
+  for (const std::string& key : options.keyPaths) plan.readAnywhere |= IsTokenKeyUri(key);
+  return plan;
+}
+
+// Confines the reader (sandbox.h) before it parses any upload: 0, or the exit code after
+// the line saying why it cannot be.
+int Confine(const ReaderCommand& options, const SandboxPlan& plan) {
+  if (!options.sandbox) {
+    if (options.verbose) std::fputs("quorvin-open: not confined (--no-sandbox)\n", stderr);
+    return 0;
+  }
+  const int abi = LandlockAbiVersion();  // asked first: the filter forbids asking later
+  std::string fault;
+  switch (ConfineReader(plan, &fault)) {
+    case SandboxOutcome::kConfined:
+      if (options.verbose) {
+        std::fprintf(stderr,
+                     "quorvin-open: confined: no new privileges, Landlock ABI %d, "
+                     "seccomp\n",
+                     abi);
+      }
+      return 0;
+    case SandboxOutcome::kSeccompOnly:
+      if (options.verbose) {
+        std::fputs("quorvin-open: confined by seccomp alone: the kernel offers no Landlock\n",
+                   stderr);
+      }
+      return 0;
+    case SandboxOutcome::kNotBuilt:
+      if (options.verbose)
+        std::fputs("quorvin-open: not confined: this build has no sandbox\n", stderr);
+      return 0;
+    case SandboxOutcome::kSeccompRefused:
+      break;
+  }
+  std::fprintf(stderr, "quorvin-open: %s: %s (\"--no-sandbox\" runs unconfined)\n",
+               DescribeOpenStatus(OpenStatus::kNotConfined), fault.c_str());
+  return static_cast<int>(OpenStatus::kNotConfined);
+}
+
+// A FILE of a single-file command: a named file's bytes are read before the reader is
+// confined (nothing of them parsed until after), standard input once it is confined.
+struct PendingInput {
+  std::string path;
+  bool read = false;
+  OpenStatus status = OpenStatus::kOpened;
   std::string text;
-  OpenStatus status = ReadSealedFile(path, &text, &opened->fault);
-  if (status == OpenStatus::kOpened) status = OpenSealedText(text, keys.openers, opened);
-  return status == OpenStatus::kOpened ? 0 : FailFor(path, status, opened->fault);
+  std::string fault;
+};
+
+PendingInput ReadUnlessStandardInput(const std::string& path) {
+  PendingInput input;
+  input.path = path;
+  if (path == "-") return input;
+  input.status = ReadSealedFile(path, &input.text, &input.fault);
+  input.read = true;
+  return input;
+}
+
+// Reads input if still to be read and opens it with every key; 0 or the exit code after
+// the line naming the file.
+int OpenFile(PendingInput& input, const LoadedKeys& keys, OpenedDocument* opened) {
+  if (!input.read) input.status = ReadSealedFile(input.path, &input.text, &input.fault);
+  OpenStatus status = input.status;
+  opened->fault = input.fault;
+  if (status == OpenStatus::kOpened) status = OpenSealedText(input.text, keys.openers, opened);
+  return status == OpenStatus::kOpened ? 0 : FailFor(input.path, status, opened->fault);
+}
+
+// The processors this process may run on (its affinity), at least one.
+unsigned UsableProcessors() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // After the document, so that stdout holds its bytes alone; each line names the file as
@@ -98,7 +187,7 @@ void WriteIdentityNotes(const std::string& path, const OpenedDocument& opened) {
 
 int RunJson(const ReaderCommand& options) {
   LoadedKeys keys;
-  if (const int failed = LoadKeys(options.keyPaths, false, &keys)) return failed;
+  if (const int failed = LoadKeys(options, false, &keys)) return failed;
   std::FILE* list = nullptr;
   if (!options.filesFrom.empty()) {
     list = options.filesFrom == "-" ? stdin : std::fopen(options.filesFrom.c_str(), "rb");
@@ -110,7 +199,18 @@ int RunJson(const ReaderCommand& options) {
                      "the list of files cannot be read: " + cause);
     }
   }
-  const unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
+  const unsigned jobs = options.jobs != 0 ? options.jobs : std::min(UsableProcessors(), kMaxJobs);
+  // Read-only beneath the folders given and on the files given; a list names its files
+  // only as it is read.
+  SandboxPlan plan = PlanForKeys(options);
+  for (const std::string& file : options.files) {
+    std::error_code error;
+    if (file == "-") continue;
+    (std::filesystem::is_directory(file, error) ? plan.folders : plan.files).push_back(file);
+  }
+  plan.readAnywhere |= !options.filesFrom.empty();
+  PrepareTemporaryFile();
+  if (const int failed = Confine(options, plan)) return failed;
   CInputFiles inputs(options.files, list);
   std::string fault;
   const OpenStatus status = OpenManyFiles(
@@ -128,10 +228,13 @@ int RunJson(const ReaderCommand& options) {
 
 int RunCompare(const ReaderCommand& options) {
   LoadedKeys keys;
-  if (const int failed = LoadKeys(options.keyPaths, true, &keys)) return failed;
+  if (const int failed = LoadKeys(options, true, &keys)) return failed;
+  PendingInput inputs[2] = {ReadUnlessStandardInput(options.files[0]),
+                            ReadUnlessStandardInput(options.files[1])};
+  if (const int failed = Confine(options, PlanForKeys(options))) return failed;
   OpenedDocument documents[2];
   for (int i = 0; i < 2; ++i) {
-    if (const int failed = OpenFile(options.files[i], keys, &documents[i])) return failed;
+    if (const int failed = OpenFile(inputs[i], keys, &documents[i])) return failed;
   }
   std::vector<MemberComparison> members;
   const ComparisonVerdict verdict = CompareDocuments(documents[0], documents[1], &members);
@@ -149,9 +252,11 @@ int RunCompare(const ReaderCommand& options) {
 
 int RunSingle(const ReaderCommand& options) {
   LoadedKeys keys;
-  if (const int failed = LoadKeys(options.keyPaths, true, &keys)) return failed;
+  if (const int failed = LoadKeys(options, true, &keys)) return failed;
+  PendingInput input = ReadUnlessStandardInput(options.files[0]);
+  if (const int failed = Confine(options, PlanForKeys(options))) return failed;
   OpenedDocument opened;
-  if (const int failed = OpenFile(options.files[0], keys, &opened)) return failed;
+  if (const int failed = OpenFile(input, keys, &opened)) return failed;
   if (options.action == ReaderAction::kCheck) {
     std::vector<std::string> findings;
     if (CheckActivationDocument(opened, &findings)) return 0;

@@ -22,6 +22,7 @@ enum class OpenStatus {
   kDamaged = 15,        // the first block opens with a key, a later block does not
   kFirstAddressChanged = 16,   // --compare: "first address changed"
   kDeviceAddressChanged = 17,  // --compare: "device address changed"
+  kNotConfined = 18,           // the sandbox cannot be set up (sandbox.h)
   // As the console front-end's: a command line that names no usable combination.
   kWrongCommandLine = 64,
 };

@@ -200,6 +200,8 @@ const char* DescribeOpenStatus(OpenStatus status) {
       return "the first address changed, the device address did not";
     case OpenStatus::kDeviceAddressChanged:
       return "the device address changed, the disks and the processor did not";
+    case OpenStatus::kNotConfined:
+      return "the sandbox cannot be set up";
     case OpenStatus::kWrongCommandLine:
       return "wrong command line";
   }

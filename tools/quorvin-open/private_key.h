@@ -48,3 +48,36 @@ bool LooksLikePem(const std::string& text);
 
 // "SHA-256 " and the lower-case hexadecimal digits of a 32-byte digest.
 std::string FormatKeyFingerprint(const unsigned char (&digest)[32]);
+
+// A private key on a PKCS#11 token, named by an RFC 7512 URI: "pkcs11:" path attributes
+// (token, object, id, serial, manufacturer, model, type=private) and the query's
+// pin-source=file:PATH. Values are percent-decoded.
+struct TokenUriValue {
+  bool has = false;
+  std::string value;
+};
+struct TokenKeyUri {
+  TokenUriValue token, object, id, serial, manufacturer, model;
+  std::string pinFile;  // the path of pin-source
+};
+
+// True when key names a token's key ("pkcs11:...") rather than a PEM file.
+bool IsTokenKeyUri(const std::string& key);
+
+// Parses text into *uri; false with *cause naming what is wrong. A PIN in the URI itself
+// (pin-value) is refused: command lines show in the process list.
+bool ParseTokenKeyUri(const std::string& text, TokenKeyUri* uri, std::string* cause);
+
+// The URI as messages show it: any pin-value's value hidden.
+std::string TokenKeyUriForMessages(const std::string& text);
+
+// Reads the PIN from uri's pin-source file (its first line); false with *cause.
+bool ReadTokenPin(const TokenKeyUri& uri, std::string* pin, std::string* cause);
+
+// Logs in to the token of the PKCS#11 module at modulePath and finds the private key uri
+// names; the key never leaves the token, each block is opened on it (CKM_RSA_X_509). Gives
+// kOpened and sets *key, or kKeyUnreadable (a URI that does not parse, a PIN file that
+// cannot be read, a module that does not load, no such token, a wrong PIN, no such key) or
+// kKeyNotRsa1024, with *cause saying which.
+OpenStatus LoadTokenPrivateKey(const std::string& uri, const std::string& modulePath,
+                               std::unique_ptr<CPrivateKey>* key, std::string* cause);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -57,7 +58,7 @@ std::string NamedTemporaryFolder() {
 // A file for this process alone that the system removes once it is closed (or the process
 // ends), in the temporary folder ($TMPDIR, or the user's on Windows); null with *fault when
 // none can be made.
-std::FILE* OpenTemporaryFile(std::string* fault) {
+std::FILE* MakeTemporaryFile(std::string* fault) {
   std::filesystem::path folder;
   try {
     folder = std::filesystem::temp_directory_path();
@@ -108,7 +109,30 @@ std::FILE* OpenTemporaryFile(std::string* fault) {
   return file;
 }
 
+// The file PrepareTemporaryFile made, or what it met, until a run takes it.
+struct PreparedTemporaryFile {
+  bool made = false;
+  std::FILE* file = nullptr;
+  std::string fault;
+};
+PreparedTemporaryFile g_preparedTemporaryFile;
+
+std::FILE* OpenTemporaryFile(std::string* fault) {
+  PreparedTemporaryFile& prepared = g_preparedTemporaryFile;
+  if (!prepared.made) return MakeTemporaryFile(fault);
+  prepared.made = false;
+  if (prepared.file == nullptr) *fault = prepared.fault;
+  return std::exchange(prepared.file, nullptr);
+}
+
 }  // namespace
+
+void PrepareTemporaryFile() {
+  PreparedTemporaryFile& prepared = g_preparedTemporaryFile;
+  if (prepared.made) return;
+  prepared.file = MakeTemporaryFile(&prepared.fault);
+  prepared.made = true;
+}
 
 DeviceFingerprint DeviceFingerprintOf(const OpenedDocument& opened) {
   DeviceFingerprint fingerprint;

@@ -44,6 +44,10 @@ class CSameDeviceIndex {
   std::vector<std::uint32_t> m_order;  // the indexes of the files with a fingerprint
 };
 
+// Makes the temporary file of the next many-file run now, so that a reader confined
+// afterwards (sandbox.h) needs to make none; that run takes the file, or the fault met.
+void PrepareTemporaryFile();
+
 // The lines of one many-file run on their way out. One file's line stays in memory; from the
 // second on they all go to the temporary file.
 class CSameDeviceLines {

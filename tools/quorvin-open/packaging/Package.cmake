@@ -40,7 +40,8 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
        "quorvin-open opens the sealed activation information files that Quorvin\n"
        "writes on Windows machines, with the private half of the sealing key, and\n"
        "prints, checks or compares the documents inside. --json handles many files\n"
-       "at once on every core.")
+       "at once on every core. The key may be a file or stay on a PKCS#11 token; the\n"
+       "reader confines itself (seccomp, Landlock) before it parses an upload.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorvin developers <developers@quorvin.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Depends come from the libraries the binary links (dpkg-shlibdeps), never by hand.

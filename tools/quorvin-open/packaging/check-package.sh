@@ -75,6 +75,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 [[ $depends == *libssl* ]] || fail "Depends names no libssl"
 [[ $depends == *libjsoncpp* ]] || fail "Depends names no libjsoncpp"
+[[ $depends == *libseccomp2* ]] || fail "Depends names no libseccomp2 (the sandbox)"
+[[ $depends == *libp11* ]] || fail "Depends names no libp11 (keys on a token)"
 [[ $depends == *mbed* ]] && fail "Depends names mbed TLS"
 # The package's SBOM beside it: valid CycloneDX 1.6 (npm's validator, which setup installs),
 # naming the package by its hash and each package of Depends.
@@ -131,6 +133,10 @@ key=$root/tests/fixtures/keys/dev-builtin-sealing-private.pem
 "$program" --key "$key" "$vectors/machine.sealed" >"$work/opened" || fail "the unpacked program exits $?"
 cmp -s "$work/opened" "$vectors/machine.json" || fail "the unpacked program prints another document"
 "$program" --check --key "$key" "$vectors/machine.sealed" || fail "--check refuses the vector"
+# ... under its sandbox, which it says with --verbose.
+"$program" --verbose --json --key "$key" "$vectors" >/dev/null 2>"$work/verbose"
+grep -q '^quorvin-open: confined' "$work/verbose" ||
+  fail "the unpacked program is not confined: $(cat "$work/verbose")"
 [ "$("$program" --version)" = "quorvin-open $version" ] || fail "--version does not say $version"
 "$program" --no-such-option "$vectors/machine.sealed" 2>"$work/err"
 code=$?
