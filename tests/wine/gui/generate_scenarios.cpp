@@ -11,6 +11,8 @@ DRIVER_SCENARIO(GenerateDefault, "generate-default") {
   Click(GetDlgItem(main, kGenerateButton));
   ExpectMessage(program, main, kSuccessMessage, "generate with the default path",
                 "success-message");
+  // The namespace's adapter has a plain address: nothing to warn of.
+  ExpectNoFurtherBox(program, main, "a plain address");
   Check(FileExists(kDefaultPath), "C:\\Vandrel\\ActiveInfo.txt is written");
 
   // The reader's check: exactly the members this program writes, addresses and their
@@ -66,4 +68,29 @@ DRIVER_SCENARIO(Messages, "messages") {
   Check(!FileExists(folder + L"\\long"), "no folder of the 300-character path was made");
   PressKey(FocusIn(main), VK_ESCAPE);
   ExpectExit(program, "Escape after the messages");
+}
+
+// The namespace's one adapter (so both addresses of the file) has a locally administered
+// address: after the outcome, the front-end's note line, in the user's language (the
+// stand-in's is Chinese), in a warning box of its own.
+DRIVER_SCENARIO(GenerateNoted, "generate-noted") {
+  const std::wstring address = Option("address");
+  const std::wstring file = std::wstring(kScratch) + L"\\noted\\ActiveInfo.txt";
+  RemoveFile(file);
+  CProgram program;
+  HWND main = StartQuorvin(program);
+  if (!main) return;
+  SetText(GetDlgItem(main, kPathField), file);
+  Click(GetDlgItem(main, kGenerateButton));
+  ExpectMessage(program, main, kSuccessMessage, "generate on a locally administered address");
+  ExpectWarning(
+      program, main,
+      L"注意：设备地址和第一个地址 " + address +
+          L"（locally administered）：该地址可能是随机的或由软件设置，只有它不变时"
+          L"该文件才有效；请为该网络关闭随机硬件地址，或在虚拟网卡或隧道网卡移除后重新生成。",
+      "the note on the address", "address-note");
+  ExpectNoFurtherBox(program, main, "after the note");
+  Check(FileExists(file), "the file is written all the same");
+  PressKey(FocusIn(main), VK_ESCAPE);
+  ExpectExit(program, "Escape after the note");
 }

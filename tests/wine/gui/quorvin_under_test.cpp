@@ -28,8 +28,10 @@ HWND StartQuorvin(CProgram& program, const std::wstring& arguments, const wchar_
   return main;
 }
 
-void ExpectMessage(const CProgram& program, HWND owner, const std::wstring& expected,
-                   const std::string& what, const std::string& shot) {
+namespace {
+
+void ExpectBox(const CProgram& program, HWND owner, const std::wstring& expected,
+               const std::string& what, const std::string& shot, bool warning) {
   HWND box = WaitForDialog(program.Id(), nullptr, 15000, {owner});
   if (!Check(box != nullptr, what + ": a message box appears")) return;
   Settle();
@@ -38,7 +40,7 @@ void ExpectMessage(const CProgram& program, HWND owner, const std::wstring& expe
   CheckText(view.caption, L"Quorvin", what + ": caption is the executable's name");
   Check(view.owner == owner, what + ": owned by the main window");
   Check(view.buttonIds.size() == 1 && view.buttonIds[0] == IDOK, what + ": an OK button only");
-  Check(!view.hasIcon, what + ": no icon");
+  Check(view.hasIcon == warning, what + (warning ? ": the warning icon" : ": no icon"));
   if (!shot.empty()) {
     RECT mainRect = ScreenRect(owner), boxRect = ScreenRect(box), both;
     UnionRect(&both, &mainRect, &boxRect);
@@ -47,6 +49,25 @@ void ExpectMessage(const CProgram& program, HWND owner, const std::wstring& expe
   HWND ok = GetDlgItem(box, IDOK);
   if (ok) Click(ok);
   Check(WaitForClosed(box, 5000), what + ": OK closes the message box");
+}
+
+}  // namespace
+
+void ExpectMessage(const CProgram& program, HWND owner, const std::wstring& expected,
+                   const std::string& what, const std::string& shot) {
+  ExpectBox(program, owner, expected, what, shot, false);
+}
+
+void ExpectWarning(const CProgram& program, HWND owner, const std::wstring& expected,
+                   const std::string& what, const std::string& shot) {
+  ExpectBox(program, owner, expected, what, shot, true);
+}
+
+void ExpectNoFurtherBox(const CProgram& program, HWND owner, const std::string& what) {
+  HWND box = WaitForDialog(program.Id(), nullptr, 1500, {owner});
+  Check(box == nullptr, what + ": no further box");
+  if (box) CheckText(ReadMessageBox(box).text, L"", what + ": the box that came");
+  if (HWND ok = box ? GetDlgItem(box, IDOK) : nullptr) Click(ok);
 }
 
 void ExpectExit(CProgram& program, const std::string& what) {
