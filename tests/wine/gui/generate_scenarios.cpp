@@ -11,8 +11,16 @@ DRIVER_SCENARIO(GenerateDefault, "generate-default") {
   Click(GetDlgItem(main, kGenerateButton));
   ExpectMessage(program, main, kSuccessMessage, "generate with the default path",
                 "success-message");
-  // The namespace's adapter has a plain address: nothing to warn of.
-  ExpectNoFurtherBox(program, main, "a plain address");
+  if (!Option("address").empty()) {
+    // The namespace's adapter has a plain address: nothing to warn of.
+    ExpectNoFurtherBox(program, main, "a plain address");
+  } else if (HWND note = WaitForDialog(program.Id(), nullptr, 1500, {main})) {
+    // Run on the host's adapters (the planted-DLL test does), whose addresses may carry a
+    // note: its box is dismissed.
+    Say("note  the host's address has a note: " + Utf8(ReadMessageBox(note).text));
+    if (HWND ok = GetDlgItem(note, IDOK)) Click(ok);
+    WaitForClosed(note, 5000);
+  }
   Check(FileExists(kDefaultPath), "C:\\Vandrel\\ActiveInfo.txt is written");
 
   // The reader's check: exactly the members this program writes, addresses and their
