@@ -124,54 +124,74 @@ void Repaint(HWND dialog) {
   ::Sleep(500);
 }
 
-TEST(WindowSeams, TextsReadableUnderHighContrastAndTodaysWindowWithout) {
-  CSeamsDlg dlg;
-  const DWORD thread = ::GetCurrentThreadId();
+// One step of a theme's life: the colours and the system's answer change, and the window
+// hears of it by WM_SYSCOLORCHANGE (which SetSysColors sends) or WM_THEMECHANGED.
+struct ThemeStep {
+  const char* what;
+  const COLORREF* scheme;  // null: the session's colours
+  bool highContrast;
+  bool byThemeMessage;
+  bool whiteGround;  // today's window; otherwise the theme's colours
+};
+
+// Runs the window with the system answering `highContrastAtStart` under `schemeAtStart`
+// (null: the session's colours), checks it, then goes through `steps`; restores the colours.
+void CheckThroughTheme(bool highContrastAtStart, const COLORREF* schemeAtStart,
+                       bool whiteGroundAtStart, const std::vector<ThemeStep>& steps) {
   COLORREF saved[kSchemeSize];
   for (int i = 0; i < kSchemeSize; ++i) saved[i] = ::GetSysColor(kSchemeElements[i]);
-
-  std::thread looker([&] {
+  if (schemeAtStart) ::SetSysColors(kSchemeSize, kSchemeElements, schemeAtStart);
+  CSeamsDlg dlg;
+  dlg.m_highContrast = highContrastAtStart;
+  std::thread looker([&, thread = ::GetCurrentThreadId()] {
     HWND dialog = WaitForWindow(thread, L"Corvane Vandrel 2.0", nullptr);
     ASSERT_NE(dialog, nullptr);
-    const int texts[] = {IDC_STATIC_NOTE1, IDC_STATIC_NOTE2, IDC_STATIC, IDC_EDIT_PATH};
-    struct Phase {
-      const char* what;
-      const COLORREF* scheme;  // null: the colours the session started with
-      bool highContrast;
-      bool whiteGround;
-    };
-    const Phase phases[] = {
-        {"no theme: today's window", nullptr, false, true},
-        {"dark high-contrast theme turned on", kDarkScheme, true, false},
-        {"theme turned off again", saved, false, true},
-    };
-    for (const Phase& phase : phases) {
-      dlg.m_highContrast = phase.highContrast;
-      // Either change tells the window: the colours (WM_SYSCOLORCHANGE, which SetSysColors
-      // sends) or the theme alone.
-      if (phase.scheme) {
-        ::SetSysColors(kSchemeSize, kSchemeElements, phase.scheme);
-      } else {
-        ::SendMessageW(dialog, WM_THEMECHANGED, 0, 0);
-      }
+    auto check = [&](const char* what, bool whiteGround) {
       Repaint(dialog);
-      for (int id : texts) {
-        HWND control = ::GetDlgItem(dialog, id);
-        TextLook look = LookOf(control);
-        SCOPED_TRACE(std::string(phase.what) + ", control " + std::to_string(id));
+      for (int id : {IDC_STATIC_NOTE1, IDC_STATIC_NOTE2, IDC_STATIC, IDC_EDIT_PATH}) {
+        TextLook look = LookOf(::GetDlgItem(dialog, id));
+        SCOPED_TRACE(std::string(what) + ", control " + std::to_string(id));
         EXPECT_GT(look.inkPixels, 20) << "text readable on ground " << std::hex << look.ground;
-        if (phase.whiteGround) {
+        if (whiteGround) {
           EXPECT_EQ(look.ground, 0xFFFFFFu);
         } else {
           EXPECT_NE(look.ground, 0xFFFFFFu);
         }
       }
+    };
+    check("at start", whiteGroundAtStart);
+    for (const ThemeStep& step : steps) {
+      if (step.byThemeMessage) {
+        ::SetSysColors(kSchemeSize, kSchemeElements, step.scheme ? step.scheme : saved);
+        dlg.m_highContrast = step.highContrast;
+        ::SendMessageW(dialog, WM_THEMECHANGED, 0, 0);
+      } else {
+        dlg.m_highContrast = step.highContrast;
+        ::SetSysColors(kSchemeSize, kSchemeElements, step.scheme ? step.scheme : saved);
+      }
+      check(step.what, step.whiteGround);
     }
     ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   dlg.DoModal();
   looker.join();
   ::SetSysColors(kSchemeSize, kSchemeElements, saved);
+}
+
+TEST(WindowSeams, TextsReadableUnderHighContrastAndTodaysWindowWithout) {
+  SCOPED_TRACE("started without a theme");
+  CheckThroughTheme(
+      false, nullptr, true,
+      {
+          {"dark high-contrast theme on (WM_THEMECHANGED)", kDarkScheme, true, true, false},
+          {"theme off (WM_SYSCOLORCHANGE)", nullptr, false, false, true},
+          {"theme on again (WM_SYSCOLORCHANGE)", kDarkScheme, true, false, false},
+      });
+}
+
+TEST(WindowSeams, HighContrastFromTheStart) {
+  CheckThroughTheme(true, kDarkScheme, false,
+                    {{"theme off (WM_SYSCOLORCHANGE)", nullptr, false, false, true}});
 }
 
 TEST(WindowSeams, PathFieldNamedAfterItsLabelBrowseButtonAfterItsTask) {
