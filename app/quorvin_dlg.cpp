@@ -217,8 +217,9 @@ void CQuorvinDlg::NameControl(HWND control, const wchar_t* name) {
       FAILED(::CoCreateInstance(kClsidAccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                 kIidAccPropServices,
                                 reinterpret_cast<void**>(&m_accPropServices)))) {
+    // No annotation service: the controls keep the system's names.
     m_accPropServices = nullptr;
-    return;  // no screen-reader service: the controls keep the system's names
+    return;
   }
   if (FAILED(m_accPropServices->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT),
                                                CHILDID_SELF, kPropIdAccName, name))) {
