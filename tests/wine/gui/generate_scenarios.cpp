@@ -43,17 +43,21 @@ DRIVER_SCENARIO(Messages, "messages") {
     const wchar_t* field;
     const wchar_t* message;
     const char* what;
+    const char* shot;  // a screenshot of the box, or none
   };
   const std::wstring folder = std::wstring(kScratch) + L"\\messages";
   // Refused before any of its folders is made.
   std::wstring longPath = folder + L"\\long\\";
   longPath += std::wstring(300 - longPath.size() - 4, L'a') + L".txt";
+  // Named, as the table keeps only pointers to the texts.
+  const std::wstring endsInBackslash = folder + L"\\ends-in-backslash\\";
   const Case cases[] = {
-      {L"", kEmptyPathMessage, "empty path"},
-      {L"ActiveInfo.txt", kFolderFailedMessage, "a bare file name (no folder part)"},
-      {L"   ", kFolderFailedMessage, "blanks are not an empty path"},
-      {(folder + L"\\ends-in-backslash\\").c_str(), kWriteFailedMessage, "a folder, not a file"},
-      {longPath.c_str(), kWriteFailedMessage, "300 characters, too long for the file calls"},
+      {L"", kEmptyPathMessage, "empty path", "empty-path-message"},
+      {L"ActiveInfo.txt", kFolderFailedMessage, "a bare file name (no folder part)", ""},
+      {L"   ", kFolderFailedMessage, "blanks are not an empty path", ""},
+      {endsInBackslash.c_str(), kWriteFailedMessage, "a folder, not a file",
+       "write-failed-message"},
+      {longPath.c_str(), kWriteFailedMessage, "300 characters, too long for the file calls", ""},
   };
   RemoveTree(folder);
   // The program's current folder: where a bare file name would land.
@@ -67,7 +71,7 @@ DRIVER_SCENARIO(Messages, "messages") {
   for (const Case& c : cases) {
     SetText(field, c.field);
     Click(GetDlgItem(main, kGenerateButton));
-    ExpectMessage(program, main, c.message, c.what);
+    ExpectMessage(program, main, c.message, c.what, c.shot);
     CheckText(TextOf(field), c.field, std::string(c.what) + ": the path field keeps its text");
   }
   Check(FolderEntries(current).empty(), "nothing was written beside the program");

@@ -30,6 +30,25 @@ HWND StartQuorvin(CProgram& program, const std::wstring& arguments, const wchar_
 
 namespace {
 
+constexpr int kMessageBoxText = 0xFFFF;  // the control id of a message box's text
+
+// A Chinese Windows draws a message box's text in its message font, 9-point Microsoft
+// YaHei UI. Wine's own, 8 points, leaves the Chinese to the CJK font behind Tahoma at a
+// size where its strokes go missing.
+void CheckMessageFont(HWND box, const std::string& what) {
+  HDC screen = GetDC(nullptr);
+  const LONG ninePoints = -MulDiv(GetDeviceCaps(screen, LOGPIXELSY), 9, 72);
+  ReleaseDC(nullptr, screen);
+  bool measured = false;
+  for (const ProbedControl& drawn : ProbeDrawnTexts(box)) {
+    if (GetDlgCtrlID(reinterpret_cast<HWND>(drawn.window)) != kMessageBoxText) continue;
+    measured = true;
+    CheckNumber(drawn.fontHeight, ninePoints, what + ": the message's font height (9 points)");
+    CheckText(drawn.missing, L"", what + ": characters of the message drawn as missing glyphs");
+  }
+  Check(measured, what + ": the message's text control is measured");
+}
+
 void ExpectBox(const CProgram& program, HWND owner, const std::wstring& expected,
                const std::string& what, const std::string& shot, bool warning) {
   HWND box = WaitForDialog(program.Id(), nullptr, 15000, {owner});
@@ -41,6 +60,9 @@ void ExpectBox(const CProgram& program, HWND owner, const std::wstring& expected
   Check(view.owner == owner, what + ": owned by the main window");
   Check(view.buttonIds.size() == 1 && view.buttonIds[0] == IDOK, what + ": an OK button only");
   Check(view.hasIcon == warning, what + (warning ? ": the warning icon" : ": no icon"));
+  // Only the stand-in has a Chinese Windows' message font; the planted-DLL test runs the
+  // generation in a plain prefix.
+  if (!Option("stand-in").empty()) CheckMessageFont(box, what);
   if (!shot.empty()) {
     RECT mainRect = ScreenRect(owner), boxRect = ScreenRect(box), both;
     UnionRect(&both, &mainRect, &boxRect);

@@ -70,7 +70,9 @@ done
 
 stamp=$(mktemp)
 only_new_files=
-coproc DRIVER { "${in_namespace[@]}" wine "$driver" "$scenario" --shots "${args[@]}" 2>&1; }
+# --stand-in: the driver may expect what the stand-in gives, such as its message font.
+coproc DRIVER { "${in_namespace[@]}" wine "$driver" "$scenario" --shots --stand-in yes \
+  "${args[@]}" 2>&1; }
 driver_pid=$DRIVER_PID
 # Copies of the coprocess's pipes: bash unsets DRIVER as soon as the driver ends, which a
 # quick scenario does while its last lines are still to be read.
