@@ -121,6 +121,17 @@ class CCmdTarget : public CObject {
     WM_QUERYDRAGICON, 0, 0, AFX_THUNK(return reinterpret_cast<LRESULT>(self->OnQueryDragIcon());) \
   }                                                                                               \
   ,
+// WM_DESTROY: void OnDestroy().
+#define ON_WM_DESTROY()                                         \
+  { WM_DESTROY, 0, 0, AFX_THUNK(self->OnDestroy(); return 0;) } \
+  ,
+// WM_SYSCOLORCHANGE: void OnSysColorChange().
+#define ON_WM_SYSCOLORCHANGE()                                                \
+  { WM_SYSCOLORCHANGE, 0, 0, AFX_THUNK(self->OnSysColorChange(); return 0;) } \
+  ,
+// WM_THEMECHANGED: LRESULT OnThemeChanged().
+#define ON_WM_THEMECHANGED() \
+  { WM_THEMECHANGED, 0, 0, AFX_THUNK(return self->OnThemeChanged();) },
 // Every WM_CTLCOLORxxx: HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor), with
 // nCtlColor one of CTLCOLOR_MSGBOX .. CTLCOLOR_STATIC.
 #define ON_WM_CTLCOLOR()                                                                          \

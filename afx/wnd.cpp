@@ -66,6 +66,9 @@ void CWnd::DoDataExchange(CDataExchange*) {}
 void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 void CWnd::OnPaint() { Default(); }
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+void CWnd::OnDestroy() { Default(); }
+void CWnd::OnSysColorChange() { Default(); }
+LRESULT CWnd::OnThemeChanged() { return Default(); }
 
 LRESULT CWnd::Default() {
   return DefWindowProc(m_currentMsg.message, m_currentMsg.wParam, m_currentMsg.lParam);

@@ -53,6 +53,9 @@ class CWnd : public CCmdTarget {
   void OnSysCommand(UINT nID, LPARAM lParam);
   void OnPaint();
   HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  void OnDestroy();
+  void OnSysColorChange();
+  LRESULT OnThemeChanged();
 
   // Default processing of the message being dispatched.
   LRESULT Default();

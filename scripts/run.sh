@@ -12,10 +12,16 @@ cmake --preset windows >build/windows.configure.log 2>&1 || { cat build/windows.
 cmake --build --preset windows --target Quorvin quorvin_cli quorvin-open >build/windows.build.log 2>&1 \
   || { tail -n 60 build/windows.build.log; exit 1; }
 
-export QUORVIN_WINEPREFIX=$root/build/windows/wineprefix
-. tests/wine/wine-env.sh
-quorvin_prepare_prefix
 bin=$root/build/windows
+# The window opens in the stand-in for a Chinese Windows that the window tests and
+# scripts/screenshot.sh use (its fonts, font links and locale), so it looks as the README
+# shows it; the console front-end runs in the plain prefix.
+if [ -n "${DISPLAY:-}" ]; then
+  export QUORVIN_WINEPREFIX=$bin/wineprefix-window
+else
+  export QUORVIN_WINEPREFIX=$bin/wineprefix
+fi
+. tests/wine/wine-env.sh
 
 # One line on the keys the programs seal with, from the build's own key settings.
 keys_notice() {
@@ -32,6 +38,7 @@ keys_notice() {
 }
 
 if [ -n "${DISPLAY:-}" ]; then
+  quorvin_prepare_window_prefix
   echo "Opening Quorvin.exe on $DISPLAY (prefix $WINEPREFIX)."
   keys_notice
   wine "$bin/app/Quorvin.exe"
@@ -40,6 +47,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 echo "No display: running the console front-end."
+quorvin_prepare_prefix
 status=0
 wine "$bin/tools/cli/QuorvinCli.exe" || status=$?
 file=$WINEPREFIX/drive_c/Vandrel/ActiveInfo.txt

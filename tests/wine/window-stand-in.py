@@ -6,6 +6,7 @@ The file is UTF-16 with a byte-order mark, the form regedit reads whatever the c
 --no-cjk-links leaves Tahoma and the dialog faces without their CJK font (no links, and
 no SimSun for wine's default links to find): the window tests must then fail, which
 shows that they see font linking."""
+import struct
 import sys
 
 CURRENT_VERSION = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion"
@@ -24,6 +25,14 @@ def multi_string(items):
     data = "".join(item + "\0" for item in items) + "\0"
     raw = data.encode("utf-16-le")
     return "hex(7):" + ",".join("%02x" % byte for byte in raw)
+
+
+def logfont(height, face, quality):
+    """A LOGFONTW as the system keeps its fonts in WindowMetrics: the height in pixels at
+    96 dpi (the system scales it to the screen's), normal weight, DEFAULT_CHARSET."""
+    fixed = struct.pack("<5l8B", height, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, quality, 0)
+    name = face.encode("utf-16-le").ljust(64, b"\0")
+    return "hex:" + ",".join("%02x" % byte for byte in fixed + name)
 
 
 def main(argv):
@@ -45,7 +54,8 @@ def main(argv):
     key(r"HKEY_CURRENT_USER\Software\Wine\Fonts", [("Codepages", quoted("936,936"))])
     # Faces that a Chinese Windows has under these names.
     key(r"HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements",
-        [(face, quoted(YAHEI_STAND_IN)) for face in ("微软雅黑", "Microsoft YaHei")] +
+        [(face, quoted(YAHEI_STAND_IN))
+         for face in ("微软雅黑", "Microsoft YaHei", "Microsoft YaHei UI")] +
         # Wine's own default links for Tahoma start with SimSun: without the links
         # the dialog must find no CJK font at all.
         [(face, quoted(SIMSUN_STAND_IN) if links else "-") for face in ("宋体", "SimSun")])
@@ -57,6 +67,12 @@ def main(argv):
     key(CURRENT_VERSION + r"\FontLink\SystemLink",
         [(face, multi_string([SIMSUN_LINK]) if links else "-") for face in link_faces])
     key(r"HKEY_CURRENT_USER\Control Panel\Desktop", [("LogPixels", "dword:%08x" % dpi)])
+    # Message boxes take the system's message font, which a Chinese Windows keeps as
+    # 9-point Microsoft YaHei UI, smoothed (quality 5, ClearType; wine smooths in grey).
+    # Wine's own, 8-point "MS Shell Dlg", leaves their Chinese to the font linked behind
+    # Tahoma at 11 px, drawn in black and white with strokes missing.
+    key(r"HKEY_CURRENT_USER\Control Panel\Desktop\WindowMetrics",
+        [("MessageFont", logfont(-12, "Microsoft YaHei UI", 5))])
     # Captions without a window manager, and no 2 s wait at every window close.
     key(r"HKEY_CURRENT_USER\Software\Wine\X11 Driver", [("Managed", quoted("N"))])
 

@@ -36,14 +36,15 @@ std::string Size(LONG width, LONG height) {
   return std::to_string(width) + " x " + std::to_string(height) + " px";
 }
 
-}  // namespace
 
-std::vector<ProbedControl> ProbeDrawnTexts(HWND dialog) {
-  std::vector<ProbedControl> controls;
+// Runs the probe in the dialog's process; false (and a failed check) when it does not
+// answer.
+bool RunProbe(HWND dialog, ProbeResults* copy) {
+  bool measured = false;
   static HMODULE probe = ::LoadLibraryW(ProbeLibraryPath().c_str());
   HOOKPROC hook = probe ? reinterpret_cast<HOOKPROC>(
       reinterpret_cast<void*>(::GetProcAddress(probe, "ProbeGetMessage"))) : nullptr;
-  if (!Check(hook != nullptr, "the text probe library loads")) return controls;
+  if (!Check(hook != nullptr, "the text probe library loads")) return false;
 
   static DWORD requests = 0;
   const LPARAM request = ProbeRequest(::GetCurrentProcessId(), ++requests);
@@ -68,15 +69,29 @@ std::vector<ProbedControl> ProbeDrawnTexts(HWND dialog) {
                       : results->count == -1 ? ": the program found no such dialog"
                       : results->count < 0 ? ": the program could not open the shared memory"
                                            : "";
-    if (Check(answered && results->count >= 0, "the text probe measures the dialog" + why)) {
-      controls.assign(results->controls, results->controls + results->count);
-    }
+    measured = Check(answered && results->count >= 0, "the text probe measures the dialog" + why);
+    if (measured) *copy = *results;
     ::UnhookWindowsHookEx(installed);
   }
   if (results) ::UnmapViewOfFile(results);
   if (done) ::CloseHandle(done);
   if (memory) ::CloseHandle(memory);
-  return controls;
+  return measured;
+}
+
+}  // namespace
+
+std::vector<ProbedControl> ProbeDrawnTexts(HWND dialog) {
+  static ProbeResults results;
+  if (!RunProbe(dialog, &results)) return {};
+  return std::vector<ProbedControl>(results.controls, results.controls + results.count);
+}
+
+std::vector<ProbedName> ProbeAccessibleNames(HWND dialog, LONG* annotationResult) {
+  static ProbeResults results;
+  if (!RunProbe(dialog, &results)) return {};
+  *annotationResult = results.annotationResult;
+  return std::vector<ProbedName>(results.names, results.names + results.nameCount);
 }
 
 void CheckDrawnTexts(HWND dialog, const std::string& what) {

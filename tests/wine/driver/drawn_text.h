@@ -14,6 +14,11 @@
 // probe does not answer.
 std::vector<ProbedControl> ProbeDrawnTexts(HWND dialog);
 
+// The names a screen reader hears for every child of `dialog`, asked inside its process,
+// and in *annotationResult what the annotation service there answers (text_probe.h);
+// empty (and a failed check) when the probe does not answer.
+std::vector<ProbedName> ProbeAccessibleNames(HWND dialog, LONG* annotationResult);
+
 // Checks every static text and push button of `dialog`: its text, wrapped as the control
 // wraps it in its own font, fits where the control draws it, and no character comes out
 // as the missing glyph. A failure names the control, its text, the size needed and the

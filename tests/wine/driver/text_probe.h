@@ -21,9 +21,22 @@ struct ProbedControl {
   wchar_t missing[kProbeTextChars];  // characters drawn as the font's missing glyph
 };
 
+// What a screen reader hears for one child of the dialog, asked inside the program:
+// under wine 8, AccessibleObjectFromWindow from another process gives no names at all.
+struct ProbedName {
+  INT64 window;
+  LONG result;                    // get_accName's HRESULT; S_FALSE: the control has no name
+  wchar_t name[kProbeTextChars];  // the name (cut at kProbeTextChars - 1)
+};
+
 struct ProbeResults {
   LONG count;  // controls filled in; -1 when the dialog was not found
   ProbedControl controls[kProbeMaxControls];
+  LONG nameCount;  // every child of the dialog, in z-order
+  ProbedName names[kProbeMaxControls];
+  // What oleacc's annotation service answers in the program when the probe annotates a
+  // window of its own: S_OK where names given by annotation are kept (E_NOTIMPL: wine 8).
+  LONG annotationResult;
 };
 
 // The registered message that asks the probe to measure: wParam the dialog, lParam the

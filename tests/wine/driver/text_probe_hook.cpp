@@ -2,8 +2,10 @@
 // program under test. When the driver posts the probe's message to a dialog, the hook,
 // now running in that program, measures the texts of the dialog's static texts and
 // push buttons with each control's own font, as the control lays them out, and looks
-// for characters that come out as the missing glyph.
+// for characters that come out as the missing glyph. It also asks every control's name
+// as a screen reader would.
 #include <windows.h>
+#include <oleacc.h>
 
 #include <cwchar>
 #include <vector>
@@ -119,6 +121,56 @@ void Measure(HWND control, UINT format, const RECT& available, ProbedControl* ou
   FindMissingGlyphs(font, out->text, out->missing, kProbeTextChars);
 }
 
+// Spelt out: mingw-w64's oleacc and uuid libraries both define IID_IAccessible.
+const IID kIidAccessible = {
+    0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+const IID kIidAccPropServices = {
+    0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
+// oleacc's annotation service (CLSID_AccPropServices) and the name property.
+const CLSID kClsidAccPropServices = {
+    0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+const MSAAPROPID kPropIdAccName = {
+    0x608d3df8, 0x8128, 0x4aa7, {0xa4, 0x28, 0xf5, 0x5e, 0x49, 0x26, 0x72, 0x91}};
+
+void NameOf(HWND control, ProbedName* out) {
+  out->window = reinterpret_cast<INT64>(control);
+  out->result = E_FAIL;
+  IAccessible* accessible = nullptr;
+  if (FAILED(::AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                          kIidAccessible,
+                                          reinterpret_cast<void**>(&accessible)))) {
+    return;
+  }
+  VARIANT self;
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  out->result = accessible->get_accName(self, &name);
+  if (name) {
+    wcsncpy(out->name, name, kProbeTextChars - 1);
+    ::SysFreeString(name);
+  }
+  accessible->Release();
+}
+
+// Annotates a hidden window of the probe's own and takes the name back.
+LONG AnnotationResult() {
+  IAccPropServices* services = nullptr;
+  HRESULT result = ::CoCreateInstance(kClsidAccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                      kIidAccPropServices, reinterpret_cast<void**>(&services));
+  if (FAILED(result)) return result;
+  HWND own = ::CreateWindowW(L"Static", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  result = services->SetHwndPropStr(own, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                    kPropIdAccName, L"probe");
+  MSAAPROPID name = kPropIdAccName;
+  if (SUCCEEDED(result)) {
+    services->ClearHwndProps(own, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1);
+  }
+  ::DestroyWindow(own);
+  services->Release();
+  return result;
+}
+
 void Report(HWND dialog, LPARAM request) {
   wchar_t memoryName[64], doneName[64];
   ProbeObjectNames(request, memoryName, doneName, 64);
@@ -136,6 +188,13 @@ void Report(HWND dialog, LPARAM request) {
       if (!TextFormat(child, &format, &available)) continue;
       Measure(child, format, available, &results->controls[results->count++]);
     }
+    results->nameCount = 0;
+    for (HWND child = ::GetWindow(dialog, GW_CHILD);
+         child && results->count >= 0 && results->nameCount < static_cast<LONG>(kProbeMaxControls);
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      NameOf(child, &results->names[results->nameCount++]);
+    }
+    results->annotationResult = AnnotationResult();
     ::UnmapViewOfFile(results);
   }
   if (done) ::SetEvent(done);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "screen_pixels.h"
+
 // The program under test; ended (forcibly, if still running) when destroyed.
 class CProgram {
  public:
@@ -69,8 +71,6 @@ RECT DialogUnitsToPixels(const RECT& units);
 std::string Utf8(const std::wstring& text);
 std::wstring Wide(const std::string& utf8);
 
-// The screen's pixels in `area` (screen coordinates), top row first, 0x00RRGGBB each.
-std::vector<DWORD> ScreenPixels(const RECT& area);
 
 // Height in pixels of the first line of dark (text) pixels that the screen shows
 // inside `window`; 0 when none. Fonts of another process cannot be asked for under

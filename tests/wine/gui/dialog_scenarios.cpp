@@ -126,3 +126,50 @@ DRIVER_SCENARIO(Ending, "ending") {
           std::string(c.what) + ": nothing was generated");
   }
 }
+
+// The keyboard alone: Tab goes from the path field to the generate button, then to the
+// browse button and back to the field, whatever the order the notes and label sit in;
+// Enter on the focused generate button generates; Enter in the field and Escape anywhere
+// end the window as before.
+DRIVER_SCENARIO(Keyboard, "keyboard") {
+  struct Case {
+    const char* what;
+    int endOn;  // the control focused when the window is ended
+    UINT key;
+  } const cases[] = {
+      {"Enter in the path field", kPathField, VK_RETURN},
+      {"Escape on the browse button", kBrowseButton, VK_ESCAPE},
+  };
+  const std::wstring file = std::wstring(kScratch) + L"\\keyboard\\ActiveInfo.txt";
+  for (const Case& c : cases) {
+    RemoveFile(file);
+    CProgram program;
+    HWND main = StartQuorvin(program);
+    if (!main) return;
+    SetText(GetDlgItem(main, kPathField), file);
+    auto focusAfterTab = [&](int expected, const std::string& what) {
+      PressKey(FocusIn(main), VK_TAB);
+      Settle(200);
+      CheckNumber(GetDlgCtrlID(FocusIn(main)), expected, std::string(c.what) + ": " + what);
+    };
+    CheckNumber(GetDlgCtrlID(FocusIn(main)), kPathField,
+                std::string(c.what) + ": the path field has the focus at start");
+    focusAfterTab(kGenerateButton, "Tab from the path field reaches the generate button");
+    PressKey(FocusIn(main), VK_RETURN);
+    ExpectMessage(program, main, kSuccessMessage,
+                  std::string(c.what) + ": Enter on the generate button generates");
+    ExpectNoFurtherBox(program, main, std::string(c.what) + ": a plain address");
+    Check(FileExists(file), std::string(c.what) + ": the file is written");
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Settle(100)) {
+      if (GetDlgCtrlID(FocusIn(main)) == kGenerateButton) break;
+    }
+    focusAfterTab(kBrowseButton, "Tab from the generate button reaches the browse button");
+    focusAfterTab(kPathField, "Tab from the browse button returns to the path field");
+    if (c.endOn == kBrowseButton) {
+      focusAfterTab(kGenerateButton, "Tab again");
+      focusAfterTab(kBrowseButton, "and again");
+    }
+    PressKey(FocusIn(main), c.key);
+    ExpectExit(program, c.what);
+  }
+}

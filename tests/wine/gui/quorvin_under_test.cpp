@@ -28,8 +28,29 @@ HWND StartQuorvin(CProgram& program, const std::wstring& arguments, const wchar_
   return main;
 }
 
-void ExpectMessage(const CProgram& program, HWND owner, const std::wstring& expected,
-                   const std::string& what, const std::string& shot) {
+namespace {
+
+constexpr int kMessageBoxText = 0xFFFF;  // the control id of a message box's text
+
+// A Chinese Windows draws a message box's text in its message font, 9-point Microsoft
+// YaHei UI. Wine's own, 8 points, leaves the Chinese to the CJK font behind Tahoma at a
+// size where its strokes go missing.
+void CheckMessageFont(HWND box, const std::string& what) {
+  HDC screen = GetDC(nullptr);
+  const LONG ninePoints = -MulDiv(GetDeviceCaps(screen, LOGPIXELSY), 9, 72);
+  ReleaseDC(nullptr, screen);
+  bool measured = false;
+  for (const ProbedControl& drawn : ProbeDrawnTexts(box)) {
+    if (GetDlgCtrlID(reinterpret_cast<HWND>(drawn.window)) != kMessageBoxText) continue;
+    measured = true;
+    CheckNumber(drawn.fontHeight, ninePoints, what + ": the message's font height (9 points)");
+    CheckText(drawn.missing, L"", what + ": characters of the message drawn as missing glyphs");
+  }
+  Check(measured, what + ": the message's text control is measured");
+}
+
+void ExpectBox(const CProgram& program, HWND owner, const std::wstring& expected,
+               const std::string& what, const std::string& shot, bool warning) {
   HWND box = WaitForDialog(program.Id(), nullptr, 15000, {owner});
   if (!Check(box != nullptr, what + ": a message box appears")) return;
   Settle();
@@ -38,7 +59,10 @@ void ExpectMessage(const CProgram& program, HWND owner, const std::wstring& expe
   CheckText(view.caption, L"Quorvin", what + ": caption is the executable's name");
   Check(view.owner == owner, what + ": owned by the main window");
   Check(view.buttonIds.size() == 1 && view.buttonIds[0] == IDOK, what + ": an OK button only");
-  Check(!view.hasIcon, what + ": no icon");
+  Check(view.hasIcon == warning, what + (warning ? ": the warning icon" : ": no icon"));
+  // Only the stand-in has a Chinese Windows' message font; the planted-DLL test runs the
+  // generation in a plain prefix.
+  if (!Option("stand-in").empty()) CheckMessageFont(box, what);
   if (!shot.empty()) {
     RECT mainRect = ScreenRect(owner), boxRect = ScreenRect(box), both;
     UnionRect(&both, &mainRect, &boxRect);
@@ -47,6 +71,25 @@ void ExpectMessage(const CProgram& program, HWND owner, const std::wstring& expe
   HWND ok = GetDlgItem(box, IDOK);
   if (ok) Click(ok);
   Check(WaitForClosed(box, 5000), what + ": OK closes the message box");
+}
+
+}  // namespace
+
+void ExpectMessage(const CProgram& program, HWND owner, const std::wstring& expected,
+                   const std::string& what, const std::string& shot) {
+  ExpectBox(program, owner, expected, what, shot, false);
+}
+
+void ExpectWarning(const CProgram& program, HWND owner, const std::wstring& expected,
+                   const std::string& what, const std::string& shot) {
+  ExpectBox(program, owner, expected, what, shot, true);
+}
+
+void ExpectNoFurtherBox(const CProgram& program, HWND owner, const std::string& what) {
+  HWND box = WaitForDialog(program.Id(), nullptr, 1500, {owner});
+  Check(box == nullptr, what + ": no further box");
+  if (box) CheckText(ReadMessageBox(box).text, L"", what + ": the box that came");
+  if (HWND ok = box ? GetDlgItem(box, IDOK) : nullptr) Click(ok);
 }
 
 void ExpectExit(CProgram& program, const std::string& what) {

@@ -21,10 +21,17 @@ constexpr int kPathField = 1000, kGenerateButton = 1002, kBrowseButton = 1004;
 HWND StartQuorvin(CProgram& program, const std::wstring& arguments = L"",
                   const wchar_t* folder = nullptr);
 // Waits for a message box of the program, checks that it is the application's box
-// (caption "Quorvin", owned by `owner`, OK only, no icon) showing `expected`, then
-// presses its OK. `shot` names a screenshot taken first (empty: none).
+// (caption "Quorvin", owned by `owner`, OK only, no icon) showing `expected`, in the
+// stand-in (--stand-in) also drawn in a Chinese Windows' message font, then presses its
+// OK. `shot` names a screenshot taken first (empty: none).
 void ExpectMessage(const CProgram& program, HWND owner, const std::wstring& expected,
                    const std::string& what, const std::string& shot = "");
+// The same for the warning box that follows a generation on an address that may not last:
+// the application's box with the warning icon.
+void ExpectWarning(const CProgram& program, HWND owner, const std::wstring& expected,
+                   const std::string& what, const std::string& shot = "");
+// Checks that no further box of the program comes up within a second and a half.
+void ExpectNoFurtherBox(const CProgram& program, HWND owner, const std::string& what);
 // Checks that the program ends with exit code 0 within a few seconds.
 void ExpectExit(CProgram& program, const std::string& what);
 

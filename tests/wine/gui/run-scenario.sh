@@ -10,6 +10,9 @@
 # screen area is saved as SHOT_DIR/name.png and the driver is told to go on. When it
 # prints "ONLY-NEW-FILES C:\a|C:\b", no other file of the prefix's drive C may have
 # been written during the scenario.
+# With QUORVIN_GUI_ADDRESS (aa:bb:cc:dd:ee:ff) set, the whole wine session runs in a network
+# namespace of its own whose one adapter has that address, and the driver is given it as
+# --address AA-BB-CC-DD-EE-FF: generations then see a known address, not the host's.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${QUORVIN_ON_SCREEN:-}" ]; then
@@ -35,6 +38,30 @@ if [ -n "$front_end" ]; then
 fi
 mkdir -p "$shots"
 
+in_namespace=()
+if [ -n "${QUORVIN_GUI_ADDRESS:-}" ]; then
+  [ "$(id -u)" -eq 0 ] || { echo "FAIL  network namespaces need root"; exit 1; }
+  ns=quorvin-gui-$$
+  cleanup_namespace() {
+    # The wineserver and its devices run inside the namespace: end them before it goes.
+    wineserver -k >/dev/null 2>&1 || true
+    for pid in $(ip netns pids "$ns" 2>/dev/null); do kill "$pid" 2>/dev/null || true; done
+    ip netns delete "$ns" 2>/dev/null || true
+    ip netns delete "$ns-peer" 2>/dev/null || true
+  }
+  trap cleanup_namespace EXIT
+  wineserver -k >/dev/null 2>&1 || true  # it must start inside the namespace
+  wineserver -w
+  # The link's far end lives in a second namespace, so the adapter is listed alone.
+  ip netns add "$ns" && ip netns add "$ns-peer" &&
+    ip -n "$ns" link add lan0 type veth peer name far0 netns "$ns-peer" &&
+    ip -n "$ns" link set lan0 address "$QUORVIN_GUI_ADDRESS" ||
+    { echo "FAIL  the network namespace cannot be made"; exit 1; }
+  in_namespace=(ip netns exec "$ns")
+  address=${QUORVIN_GUI_ADDRESS//:/-}
+  set -- "$@" --address "${address^^}"
+fi
+
 # Unix paths become Z: paths for the Windows programs.
 args=()
 for arg in "$@"; do
@@ -43,7 +70,9 @@ done
 
 stamp=$(mktemp)
 only_new_files=
-coproc DRIVER { wine "$driver" "$scenario" --shots "${args[@]}" 2>&1; }
+# --stand-in: the driver may expect what the stand-in gives, such as its message font.
+coproc DRIVER { "${in_namespace[@]}" wine "$driver" "$scenario" --shots --stand-in yes \
+  "${args[@]}" 2>&1; }
 driver_pid=$DRIVER_PID
 # Copies of the coprocess's pipes: bash unsets DRIVER as soon as the driver ends, which a
 # quick scenario does while its last lines are still to be read.
