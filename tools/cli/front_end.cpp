@@ -15,6 +15,7 @@ bool IsHelp(const std::wstring& argument) {
 // two Chinese characters: the lines stay within 80 columns.
 const wchar_t kUsageEnglish[] =
     L"Usage: QuorvinCli.exe [PATH]\r\n"
+    L"       QuorvinCli.exe --sealed-address [PATH]\r\n"
     L"       QuorvinCli.exe --show\r\n"
     L"       QuorvinCli.exe --adapters\r\n"
     L"       QuorvinCli.exe --version\r\n"
@@ -28,6 +29,8 @@ const wchar_t kUsageEnglish[] =
     L"address the file identifies the machine by may not last (locally administered,\r\n"
     L"virtual machine, multicast), a line on stderr says so; the file is written.\r\n"
     L"\r\n"
+    L"--sealed-address  writes the file as above, then prints one more line,\r\n"
+    L"            \"sealed device address: \" and the device address sealed in it.\r\n"
     L"--show      prints the document exactly as it would be sealed (to a file or\r\n"
     L"            pipe its bytes alone); nothing is sealed or written.\r\n"
     L"--adapters  lists the network adapters in the platform's order: type, address\r\n"
@@ -48,6 +51,7 @@ const wchar_t kUsageEnglish[] =
 
 const wchar_t kUsageChinese[] =
     L"用法：QuorvinCli.exe [路径]\r\n"
+    L"      QuorvinCli.exe --sealed-address [路径]\r\n"
     L"      QuorvinCli.exe --show\r\n"
     L"      QuorvinCli.exe --adapters\r\n"
     L"      QuorvinCli.exe --version\r\n"
@@ -59,6 +63,8 @@ const wchar_t kUsageChinese[] =
     L"会再用一行说明原因。文件用来识别本机的地址可能会变时（locally administered、\r\n"
     L"virtual machine、multicast），标准错误输出会多一行说明；文件照常写入。\r\n"
     L"\r\n"
+    L"--sealed-address  照常写入文件，再多显示一行：“sealed device address: ”\r\n"
+    L"            及文件中加密的设备地址。\r\n"
     L"--show      按加密前的原样显示文档（输出到文件或管道时只写出文档本身的\r\n"
     L"            字节）；不加密，也不写入任何文件。\r\n"
     L"--adapters  按系统列出的顺序显示各网卡：类型、地址及其注记、程序判定的\r\n"
