@@ -20,12 +20,12 @@ jobs=$(nproc)
 failures=build/test.failures
 : >"$failures"
 
-# report TITLE [LOG [LINES]] : a heading and the log (or its last LINES), never mixed
-# with another step's.
+# report TITLE [LOG [LINES]] : a heading with the time since the start, and the log (or
+# its last LINES), never mixed with another step's.
 report() {
   (
     flock 9
-    echo "=== $1"
+    printf '=== [%d:%02d] %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$1"
     if [ -n "${3:-}" ]; then tail -n "$3" "$2"; elif [ -n "${2:-}" ]; then cat "$2"; fi
   ) 9>build/test.report.lock
 }
