@@ -4,9 +4,8 @@
 # window), bounded fuzz runs, the reader built alone and packaged, and the release
 # command's tests (release builds of their own, from the Windows build tree). Exits non-zero when anything fails.
 #
-# The steps run side by side, in three lines of work: the Windows build, then its wine
-# tests beside the release tests (the longest line, so it goes first and its builds are
-# not niced); native, asan and fuzz one after another; the reader built alone and
+# The steps run side by side, in four lines of work: the Windows build, then its wine
+# tests beside the release tests; native, then asan; fuzz; the reader built alone and
 # packaged. Each step writes its own log (build/PRESET.{configure,build,test}.log) and
 # shows it whole when it ends (a build's last 60 lines when it fails), one block at a
 # time; a failure names its configuration at the end.
@@ -72,9 +71,10 @@ windows_line() {
   fi
 }
 
-native_line() {
+# configure_build_and_test PRESET...
+configure_build_and_test() {
   local preset
-  for preset in native asan fuzz; do
+  for preset in "$@"; do
     configure_and_build "$preset" && run_tests "$preset" --preset "$preset"
   done
 }
@@ -92,8 +92,9 @@ reader_line() {
 }
 
 windows_line &
-# niced: the Windows line is the longest, and the others have time to spare beside it.
-(renice -n 5 "$BASHPID" >/dev/null; native_line) &
+configure_build_and_test native asan &
+# niced: short lines, with time to spare beside the others.
+(renice -n 5 "$BASHPID" >/dev/null; configure_build_and_test fuzz) &
 (renice -n 5 "$BASHPID" >/dev/null; reader_line) &
 wait
 
