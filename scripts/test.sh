@@ -3,40 +3,103 @@
 # same under ASan + UBSan, the Windows build under wine (unit, readers, pipeline, installer,
 # window), bounded fuzz runs, the reader built alone and packaged, and the release
 # command's tests (release builds of their own, from the Windows build tree). Exits non-zero when anything fails.
+#
+# The steps run side by side, in four lines of work: the Windows build, then its wine
+# tests beside the release tests; native, then asan; fuzz; the reader built alone and
+# packaged. Each step writes its own log (build/PRESET.{configure,build,test}.log) and
+# shows it whole when it ends (a build's last 60 lines when it fails), one block at a
+# time; a failure names its configuration at the end.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 mkdir -p build  # the logs below go there
 bash scripts/setup.sh || { echo "setup failed"; exit 1; }
 
-failed=()
-for preset in native asan windows fuzz; do
-  echo "=== $preset: configure and build"
-  if ! cmake --preset "$preset" >"build/$preset.configure.log" 2>&1; then
-    cat "build/$preset.configure.log"; failed+=("$preset (configure)"); continue
+jobs=$(nproc)
+failures=build/test.failures
+: >"$failures"
+
+# report TITLE [LOG [LINES]] : a heading with the time since the start, and the log (or
+# its last LINES), never mixed with another step's.
+report() {
+  (
+    flock 9
+    printf '=== [%d:%02d] %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$1"
+    if [ -n "${3:-}" ]; then tail -n "$3" "$2"; elif [ -n "${2:-}" ]; then cat "$2"; fi
+  ) 9>build/test.report.lock
+}
+failed() {
+  (flock 9 && echo "$1" >>"$failures") 9>build/test.report.lock
+}
+
+# configure_and_build PRESET
+configure_and_build() {
+  report "$1: configure and build"
+  if ! cmake --preset "$1" >"build/$1.configure.log" 2>&1; then
+    report "$1: configure failed (build/$1.configure.log)" "build/$1.configure.log"
+    failed "$1 (configure)"
+    return 1
   fi
-  if ! cmake --build --preset "$preset" >"build/$preset.build.log" 2>&1; then
-    tail -n 60 "build/$preset.build.log"; failed+=("$preset (build)"); continue
+  if ! cmake --build --preset "$1" -j "$jobs" >"build/$1.build.log" 2>&1; then
+    report "$1: build failed (build/$1.build.log)" "build/$1.build.log" 60
+    failed "$1 (build)"
+    return 1
   fi
-  echo "=== $preset: test"
-  ctest --preset "$preset" || failed+=("$preset (tests)")
-done
+}
+
+# run_tests NAME CTEST_ARGUMENTS... : ctest's output goes to build/NAME.test.log.
+run_tests() {
+  local name=$1 log=build/$1.test.log
+  shift
+  report "$name: test"
+  if ctest "$@" >"$log" 2>&1; then
+    report "$name: tests passed (build/$name.test.log)" "$log"
+  else
+    report "$name: tests FAILED (build/$name.test.log)" "$log"
+    failed "$name (tests)"
+  fi
+}
+
+windows_line() {
+  if configure_and_build windows && [ -f build/windows/tools/quorvin-open/quorvin-open.exe ]; then
+    run_tests windows --preset windows &
+    # Each release test makes release builds of its own: three at a time beside the wine tests.
+    run_tests release --test-dir build/windows -L release --output-on-failure -j 3 &
+    wait
+  else
+    failed "release (no Windows build)"
+  fi
+}
+
+# configure_build_and_test PRESET...
+configure_build_and_test() {
+  local preset
+  for preset in "$@"; do
+    configure_and_build "$preset" && run_tests "$preset" --preset "$preset"
+  done
+}
 
 # The reader alone: built with mbed TLS and the test libraries hidden, packaged, unpacked.
-echo "=== reader: built alone and packaged"
-if ! bash tools/quorvin-open/packaging/check-package.sh >build/reader.check.log 2>&1; then
-  tail -n 60 build/reader.check.log; failed+=("reader (package)")
-fi
+# Its namespace hides them from its own build only.
+reader_line() {
+  report "reader: built alone and packaged"
+  if bash tools/quorvin-open/packaging/check-package.sh >build/reader.check.log 2>&1; then
+    report "reader: package checked (build/reader.check.log)"
+  else
+    report "reader: package check FAILED (build/reader.check.log)" build/reader.check.log 60
+    failed "reader (package)"
+  fi
+}
 
-if [ -f build/windows/tools/quorvin-open/quorvin-open.exe ]; then
-  echo "=== release: test"
-  ctest --test-dir build/windows -L release --output-on-failure || failed+=("release (tests)")
-else
-  failed+=("release (no Windows build)")
-fi
+windows_line &
+configure_build_and_test native asan &
+# niced: short lines, with time to spare beside the others.
+(renice -n 5 "$BASHPID" >/dev/null; configure_build_and_test fuzz) &
+(renice -n 5 "$BASHPID" >/dev/null; reader_line) &
+wait
 
-if [ ${#failed[@]} -gt 0 ]; then
-  printf 'FAILED: %s\n' "${failed[@]}"
+if [ -s "$failures" ]; then
+  sed 's/^/FAILED: /' "$failures"
   exit 1
 fi
 echo "All configurations built and passed."

@@ -120,14 +120,19 @@ expect_no_temporary() {
 }
 
 # make_locales : the Chinese and English locales wine reads its code pages and languages
-# from, made once per build tree and reached through LOCPATH.
+# from, made once per build tree and reached through LOCPATH. Made under a lock, aside and
+# moved into place: the tests that read them run at the same time.
 make_locales() {
   export LOCPATH=$(dirname "$WORK")/locales
   mkdir -p "$LOCPATH"
   local locale
   for locale in zh_CN en_US; do
-    [ -d "$LOCPATH/$locale.UTF-8" ] || localedef -i "$locale" -f UTF-8 "$LOCPATH/$locale.UTF-8" ||
-      { echo "FAIL: localedef $locale"; exit 1; }
+    (
+      flock 9
+      [ -d "$LOCPATH/$locale.UTF-8" ] ||
+        { rm -rf "$LOCPATH/$locale.new" && localedef -i "$locale" -f UTF-8 "$LOCPATH/$locale.new" &&
+          mv "$LOCPATH/$locale.new" "$LOCPATH/$locale.UTF-8"; }
+    ) 9>"$LOCPATH.lock" || { echo "FAIL: localedef $locale"; exit 1; }
   done
 }
 
