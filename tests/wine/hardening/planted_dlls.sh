@@ -45,6 +45,9 @@ for program in "$cli" "$window"; do
   cp "$program" "$work/${base%.exe}/"
 done
 [[ " ${names[*]} " == *" iphlpapi.dll "* ]] || fail "iphlpapi.dll is not among the imports: ${names[*]}"
+# Imported by neither: COM loads it for the window's screen-reader names, by the path the
+# registry gives its class.
+names+=(oleacc.dll)
 for dll in "${names[@]}"; do
   for folder in "$work/cwd" "$work/QuorvinCli" "$work/Quorvin"; do cp "$marker" "$folder/$dll"; done
 done
