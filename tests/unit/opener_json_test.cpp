@@ -266,7 +266,7 @@ TEST(SameDevice, FingerprintOnlyAsWritten) {
       {"\"00112233445566778899aabbccddeef\"", false},
       {"\"00112233445566778899aabbccddeeffa\"", false},
       {"\"00112233445566778899aabbccddeeg0\"", false},
-      {"7", false},
+      {"\"\"", false},
   };
   for (const auto& c : cases) {
     const OpenedDocument opened =
@@ -281,12 +281,11 @@ TEST(SameDevice, FingerprintOnlyAsWritten) {
 
 TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
   const OpenedDocument opened = SealAndOpen(
-      "{\"deviceInfo\" : \"{\\\"a\\\" : \\\"\\u001B\xe6\xbf\x80\\\"}\", \"n\" : [1, 2.5, true, "
-      "null]}");
+      "{\"deviceInfo\" : \"{\\\"a\\\" : \\\"\\\\u001B\xe6\xbf\x80\\\"}\", \"n\" : \"[1, 2.5]\"}");
   const std::vector<std::string> none;
   const std::vector<std::string> two = {"x: wrong", "y: \"z\""};
   const std::string document =
-      "{\"deviceInfo\":{\"a\":\"\\u001B\\u00E6\\u00BF\\u0080\"},\"n\":[1,2.5,true,null]}";
+      "{\"deviceInfo\":{\"a\":\"\\u001B\\u00E6\\u00BF\\u0080\"},\"n\":\"[1, 2.5]\"}";
   const std::string restOfLine =
       ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},"
       "\"sameDeviceAs\":[]";
@@ -318,20 +317,27 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
 }
 
 // "deviceInfo" is always in the document: the object its text holds, or null when the
-// document has no such string or the string holds no object.
+// document has none. A text that holds no such object is refused before any line shows it.
 TEST(FileLine, DeviceInfoIsAnObjectOrNull) {
   const struct {
     const char* document;
-    const char* shown;
+    const char* shown;  // null: refused
   } cases[] = {
       {"{\"deviceInfo\" : \"{\\\"a\\\" : \\\"b\\\"}\"}", "{\"deviceInfo\":{\"a\":\"b\"}}"},
-      {"{\"deviceInfo\" : \"[1]\"}", "{\"deviceInfo\":null}"},
-      {"{\"deviceInfo\" : \"not JSON\"}", "{\"deviceInfo\":null}"},
-      {"{\"deviceInfo\" : 7}", "{\"deviceInfo\":null}"},
-      {"{\"deviceInfo\" : {\"a\" : \"b\"}}", "{\"deviceInfo\":null}"},
       {"{\"other\" : \"x\"}", "{\"deviceInfo\":null,\"other\":\"x\"}"},
+      {"{\"deviceInfo\" : \"[1]\"}", nullptr},
+      {"{\"deviceInfo\" : \"not JSON\"}", nullptr},
+      {"{\"deviceInfo\" : 7}", nullptr},
+      {"{\"deviceInfo\" : {\"a\" : \"b\"}}", nullptr},
   };
   for (const auto& c : cases) {
+    if (c.shown == nullptr) {
+      OpenedDocument opened;
+      EXPECT_EQ(OpenSealedText(SealText(c.document), DevelopmentPrivateKey(), &opened),
+                OpenStatus::kForeignJson)
+          << c.document;
+      continue;
+    }
     const OpenedDocument opened = SealAndOpen(c.document);
     EXPECT_EQ(FormatFileLine("f", OpenStatus::kOpened, &opened, nullptr),
               std::string("{\"file\":\"f\",\"status\":0,\"error\":null,\"findings\":null,"

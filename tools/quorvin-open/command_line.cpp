@@ -40,7 +40,8 @@ const char kReaderUsage[] =
     "            10 output not written, 11 check failed, 12 other machine (--compare),\n"
     "            13 file over 16,384 bytes, 14 not every file opened (--json),\n"
     "            15 damaged after sealing, 16 first address changed (--compare),\n"
-    "            17 device address changed (--compare), 64 wrong command line\n";
+    "            17 device address changed (--compare),\n"
+    "            18 not JSON as this program writes it, 64 wrong command line\n";
 
 namespace {
 

@@ -151,7 +151,20 @@ int RunSingle(const ReaderCommand& options) {
   LoadedKeys keys;
   if (const int failed = LoadKeys(options.keyPaths, true, &keys)) return failed;
   OpenedDocument opened;
-  if (const int failed = OpenFile(options.files[0], keys, &opened)) return failed;
+  if (options.action == ReaderAction::kCheck) {
+    // What the strict reading refuses is no document this program writes: one finding.
+    std::string text;
+    OpenStatus status = ReadSealedFile(options.files[0], &text, &opened.fault);
+    if (status == OpenStatus::kOpened) status = OpenSealedText(text, keys.openers, &opened);
+    if (status == OpenStatus::kForeignJson) {
+      std::fprintf(stderr, "quorvin-open: %s\n",
+                   EscapeForTerminal(ForeignJsonFinding(opened.fault), false).c_str());
+      return static_cast<int>(OpenStatus::kCheckFailed);
+    }
+    if (status != OpenStatus::kOpened) return FailFor(options.files[0], status, opened.fault);
+  } else if (const int failed = OpenFile(options.files[0], keys, &opened)) {
+    return failed;
+  }
   if (options.action == ReaderAction::kCheck) {
     std::vector<std::string> findings;
     if (CheckActivationDocument(opened, &findings)) return 0;
