@@ -103,10 +103,10 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
         const OpenStatus expected = check && m_edited[i] ? OpenStatus::kCheckFailed : m_status[i];
         EXPECT_EQ(line["file"].asString(), m_paths[i]) << where;
         EXPECT_EQ(line["status"].asInt(), static_cast<int>(expected)) << where;
-        // One shape for every line: the five members always, null where they do not apply.
+        // One shape for every line: the nine members always, null where they do not apply.
         EXPECT_EQ(line.getMemberNames(),
                   (std::vector<std::string>{"document", "error", "file", "findings", "identity",
-                                            "key", "sameDeviceAs", "status"}))
+                                            "key", "sameDeviceAs", "sameDeviceCount", "status"}))
             << where;
         if (expected == OpenStatus::kOpened) {
           EXPECT_TRUE(line["error"].isNull()) << where;
@@ -132,10 +132,13 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
           for (std::size_t j = 0; j < m_paths.size(); ++j) {
             if (j != i && m_kind[j] == m_kind[i]) others.append(m_paths[j]);
           }
+          EXPECT_EQ(line["sameDeviceCount"].asUInt(), others.size()) << where;
+          others.resize(std::min<Json::ArrayIndex>(others.size(), kSameDeviceShown));
           EXPECT_EQ(line["sameDeviceAs"], others) << where;
         } else {
           EXPECT_TRUE(line["identity"].isNull()) << where;
           EXPECT_TRUE(line["sameDeviceAs"].isNull()) << where;
+          EXPECT_TRUE(line["sameDeviceCount"].isNull()) << where;
         }
       }
     }
@@ -218,7 +221,30 @@ TEST_F(OpenManyFilesTest, NoLineWithoutTheTemporaryFile) {
   EXPECT_EQ(OpenManyFiles(one, {key.get()}, false, 1, collect, &fault), OpenStatus::kOpened);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(ParseLine(lines[0])["sameDeviceAs"], Json::Value(Json::arrayValue));
+  EXPECT_EQ(ParseLine(lines[0])["sameDeviceCount"], Json::Value(0));
   EXPECT_TRUE(fault.empty()) << fault;
+}
+
+// Copies of one file: each line names the first few others and counts them all, so that a
+// line stays short however many copies a run holds.
+TEST(SameDevice, CopiesNameTheFirstFewAndCountAll) {
+  const CScratchFolder folder;
+  const std::string good = SealText(BuildActivationDocument(MachineValues()));
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < kSameDeviceShown + 4; ++i) {
+    paths.push_back(folder.Write("copy-" + std::to_string(100 + i), good));
+  }
+  const ManyRun run = OpenAll(paths, false, 2);
+  ASSERT_EQ(run.lines.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const Json::Value line = ParseLine(run.lines[i]);
+    Json::Value shown(Json::arrayValue);
+    for (std::size_t j = 0; j < paths.size() && shown.size() < kSameDeviceShown; ++j) {
+      if (j != i) shown.append(paths[j]);
+    }
+    EXPECT_EQ(line["sameDeviceAs"], shown) << i;
+    EXPECT_EQ(line["sameDeviceCount"].asUInt(), paths.size() - 1) << i;
+  }
 }
 
 // Files grouped by fingerprint: each file's others in the order given; a file with no
@@ -237,6 +263,7 @@ TEST(SameDevice, GroupsFilesByFingerprintInTheOrderGiven) {
       {{3, 3, 3}, {{1, 2}, {0, 2}, {0, 1}}},
       {{2, 1, kNone, 2, 1, 2}, {{3, 5}, {4}, {}, {0, 5}, {1}, {0, 3}}},
       {{1, 0x100, 0x101, 0x100}, {{}, {3}, {}, {1}}},
+      {{7, 1, 7, 7, 7}, {{2, 3, 4}, {}, {0, 3, 4}, {0, 2, 4}, {0, 2, 3}}},
   };
   for (const auto& c : cases) {
     std::vector<DeviceFingerprint> fingerprints(c.fingerprints.size());
@@ -249,8 +276,13 @@ TEST(SameDevice, GroupsFilesByFingerprintInTheOrderGiven) {
     const CSameDeviceIndex index(fingerprints.size(), [&](std::size_t i) -> const unsigned char* {
       return fingerprints[i].known ? fingerprints[i].bytes : nullptr;
     });
+    // Two named at most, all counted.
     for (std::size_t i = 0; i < c.others.size(); ++i) {
-      EXPECT_EQ(index.Others(i), c.others[i]) << testing::PrintToString(c.fingerprints) << " #" << i;
+      const SameDeviceGroup group = index.GroupOf(i, 2);
+      const std::vector<std::size_t> shown(c.others[i].begin(),
+                                           c.others[i].begin() + std::min<std::size_t>(2, c.others[i].size()));
+      EXPECT_EQ(group.firstOthers, shown) << testing::PrintToString(c.fingerprints) << " #" << i;
+      EXPECT_EQ(group.othersCount, c.others[i].size()) << testing::PrintToString(c.fingerprints) << " #" << i;
     }
   }
 }
@@ -288,7 +320,7 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
       "{\"deviceInfo\":{\"a\":\"\\u001B\\u00E6\\u00BF\\u0080\"},\"n\":\"[1, 2.5]\"}";
   const std::string restOfLine =
       ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},"
-      "\"sameDeviceAs\":[]";
+      "\"sameDeviceAs\":[],\"sameDeviceCount\":0";
   struct {
     std::string path;
     OpenStatus status;
@@ -309,7 +341,8 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
            document + restOfLine + "}"},
       {"f", OpenStatus::kNotBase64, nullptr, nullptr,
        "{\"file\":\"f\",\"status\":4,\"error\":\"the sealed file is not Base64 text\","
-       "\"findings\":null,\"document\":null,\"key\":null,\"identity\":null,\"sameDeviceAs\":null}"},
+       "\"findings\":null,\"document\":null,\"key\":null,\"identity\":null,\"sameDeviceAs\":null,"
+       "\"sameDeviceCount\":null}"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatFileLine(c.path, c.status, c.document, c.findings), c.line);
@@ -344,7 +377,7 @@ TEST(FileLine, DeviceInfoIsAnObjectOrNull) {
                           "\"document\":") +
                   c.shown +
                   ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},"
-                  "\"sameDeviceAs\":[]}")
+                  "\"sameDeviceAs\":[],\"sameDeviceCount\":0}")
         << c.document;
   }
 }

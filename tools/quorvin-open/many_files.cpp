@@ -9,9 +9,8 @@
 #include <thread>
 #include <utility>
 
-#include "activation/document.h"
 #include "tools/quorvin-open/document_check.h"
-#include "tools/quorvin-open/identity_notes.h"
+#include "tools/quorvin-open/held_lines.h"
 #include "tools/quorvin-open/json_line.h"
 
 namespace {
@@ -153,6 +152,31 @@ FileResult OpenOne(const InputFile& input, const std::vector<CBlockOpener*>& ope
   return result;
 }
 
+// Hands writeLine every held line in order, finished with the file's group. False when
+// the temporary file cannot be read back (*fault says why) or writeLine gave false (*fault
+// then empty).
+bool WriteHeldLines(CHeldLines& lines, const std::vector<std::pair<bool, DeviceFingerprint>>& kept,
+                    const std::function<bool(const std::string&)>& writeLine, std::string* fault) {
+  if (!lines.FinishWriting(fault)) return false;
+  fault->clear();
+  const CSameDeviceIndex index(kept.size(), [&](std::size_t i) -> const unsigned char* {
+    return kept[i].first && kept[i].second.known ? kept[i].second.bytes : nullptr;
+  });
+  std::string line;
+  std::vector<std::string> quotedOthers;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const SameDeviceGroup group = index.GroupOf(i, kSameDeviceShown);
+    quotedOthers.resize(group.firstOthers.size());
+    for (std::size_t k = 0; k < group.firstOthers.size(); ++k) {
+      if (!lines.QuotedFile(group.firstOthers[k], &quotedOthers[k], fault)) return false;
+    }
+    if (!lines.Head(i, &line, fault)) return false;
+    FinishFileLine(kept[i].first, quotedOthers, group.othersCount, &line);
+    if (!writeLine(line)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CInputFiles::CInputFiles(std::vector<std::string> files, std::FILE* list)
@@ -190,53 +214,6 @@ bool CInputFiles::Next(InputFile* input) {
     m_list = nullptr;
     return false;
   }
-}
-
-std::string FormatFileLineHead(const std::string& path, OpenStatus status,
-                               const OpenedDocument* document,
-                               const std::vector<std::string>* findings,
-                               const std::string& cause, const std::string* key) {
-  std::string line = "{\"file\":" + QuoteJsonLineText(path) +
-                     ",\"status\":" + std::to_string(static_cast<int>(status)) + ",\"error\":";
-  line += status == OpenStatus::kOpened ? "null"
-                                        : QuoteJsonLineText(DescribeOpenFault(status, cause));
-  line += ",\"findings\":";
-  if (findings == nullptr) {
-    line += "null";
-  } else {
-    line += '[';
-    for (std::size_t i = 0; i < findings->size(); ++i) {
-      if (i != 0) line += ',';
-      line += QuoteJsonLineText((*findings)[i]);
-    }
-    line += ']';
-  }
-  line += ",\"document\":";
-  if (document == nullptr) {
-    line += "null";
-  } else {
-    Json::Value shown = document->root;
-    shown[kOuterMemberNames[kOuterDeviceInfo]] = document->deviceInfoObject;
-    line += PrintJsonLine(shown);
-  }
-  line += ",\"key\":";
-  line += key == nullptr ? "null" : QuoteJsonLineText(*key);
-  line += ",\"identity\":";
-  line += document == nullptr ? "null" : PrintJsonLine(IdentityOf(*document));
-  return line;
-}
-
-std::string FormatFileLine(const std::string& path, OpenStatus status,
-                           const OpenedDocument* document,
-                           const std::vector<std::string>* findings, const std::string& cause,
-                           const std::string* key, const std::vector<std::string>* sameDeviceAs) {
-  std::string line = FormatFileLineHead(path, status, document, findings, cause, key);
-  std::vector<std::string> quoted;
-  if (sameDeviceAs != nullptr) {
-    for (const std::string& other : *sameDeviceAs) quoted.push_back(QuoteJsonLineText(other));
-  }
-  FinishFileLine(document != nullptr, quoted, &line);
-  return line;
 }
 
 OpenStatus OpenInOrder(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys,
@@ -282,13 +259,16 @@ OpenStatus OpenManyFiles(CInputFiles& inputs, const std::vector<const CPrivateKe
                          const std::function<bool(const std::string&)>& writeLine,
                          std::string* fault) {
   std::string cause;
-  CSameDeviceLines lines;
+  CHeldLines lines;
+  // Beside each held line: whether its file opened, and its fingerprint.
+  std::vector<std::pair<bool, DeviceFingerprint>> kept;
   OpenStatus status = OpenInOrder(inputs, keys, check, jobs, [&](const FileResult& result) {
-    return lines.Add(result.line, result.fileTextLength, result.opened, result.fingerprint,
-                     &cause);
+    kept.emplace_back(result.opened, result.fingerprint);
+    return lines.Add(result.line, result.fileTextLength, &cause);
   });
-  if (status == OpenStatus::kOpened || status == OpenStatus::kSomeNotOpened) {
-    if (!lines.WriteOut(writeLine, &cause)) status = OpenStatus::kOutputFailed;
+  if ((status == OpenStatus::kOpened || status == OpenStatus::kSomeNotOpened) &&
+      !WriteHeldLines(lines, kept, writeLine, &cause)) {
+    status = OpenStatus::kOutputFailed;
   }
   if (fault != nullptr) *fault = cause;
   return status;

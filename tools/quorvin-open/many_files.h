@@ -1,17 +1,17 @@
 #pragma once
 // Opens many sealed files with one or more keys on several threads, one JSON line per file
-// in the order given. Every line has the same eight members, null where they do not apply:
+// in the order given. Every line has the same nine members, null where they do not apply:
 // "file", "status" (what the single-file command would exit with), "error" (its
 // description and cause, null for 0), "findings" (with --check, once the file opened: the
 // check's lines, [] when it passed), "document" (once the file opened: the outer members
-// as opened, except that "deviceInfo" is always there, the object its text holds or null),
-// "key" (the fingerprint of the key that opened it, or its first block for a damaged
-// file), "identity" (the address notes, identity_notes.h) and "sameDeviceAs" (the other
-// files of the run with this one's "deviceFingerPrint"), these two null when it did not
-// open.
+// as opened, "deviceInfo" always there, the object its text holds or null), "key" (the
+// fingerprint of the key that opened it, or its first block for a damaged file),
+// "identity" (the address notes, identity_notes.h), "sameDeviceAs" (the first few other
+// files of the run with this one's "deviceFingerPrint") and "sameDeviceCount" (how many
+// such others there are), these three null when it did not open. file_line.h builds it.
 // The files are read as the run goes and their lines written in order from a window of a
 // few per thread, so memory stays the same whatever the number of files. "sameDeviceAs"
-// needs every file read first: the lines wait in a temporary file (same_device.h), and
+// needs every file read first: the lines wait in a temporary file (held_lines.h), and
 // memory keeps a few tens of bytes per file.
 
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tools/quorvin-open/opener.h"
+#include "tools/quorvin-open/file_line.h"
 #include "tools/quorvin-open/same_device.h"
 
 // One input as the run takes it.
@@ -57,24 +58,6 @@ struct FileResult {
   std::size_t fileTextLength = 0;  // of the quoted "file" text that begins the line
   DeviceFingerprint fingerprint;
 };
-
-// The line for one file, without a line ending. document is null when it did not open,
-// findings null when no check ran, key null when no key opened it (or its first block);
-// cause is what the error is added (see DescribeOpenFault); sameDeviceAs, the other paths of
-// the run with this file's fingerprint, is printed only with a document ([] when null).
-std::string FormatFileLine(const std::string& path, OpenStatus status,
-                           const OpenedDocument* document,
-                           const std::vector<std::string>* findings,
-                           const std::string& cause = std::string(),
-                           const std::string* key = nullptr,
-                           const std::vector<std::string>* sameDeviceAs = nullptr);
-
-// The same line without "sameDeviceAs" and its closing brace (FinishFileLine adds them).
-std::string FormatFileLineHead(const std::string& path, OpenStatus status,
-                               const OpenedDocument* document,
-                               const std::vector<std::string>* findings,
-                               const std::string& cause = std::string(),
-                               const std::string* key = nullptr);
 
 // The first pass of OpenManyFiles: opens every input with keys and hands takeResult each
 // file's result, its line a head as above, in the order of inputs as soon as it and those
