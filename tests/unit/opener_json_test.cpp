@@ -279,10 +279,11 @@ TEST(SameDevice, GroupsFilesByFingerprintInTheOrderGiven) {
     // Two named at most, all counted.
     for (std::size_t i = 0; i < c.others.size(); ++i) {
       const SameDeviceGroup group = index.GroupOf(i, 2);
-      const std::vector<std::size_t> shown(c.others[i].begin(),
-                                           c.others[i].begin() + std::min<std::size_t>(2, c.others[i].size()));
+      const std::vector<std::size_t> shown(
+          c.others[i].begin(), c.others[i].begin() + std::min<std::size_t>(2, c.others[i].size()));
       EXPECT_EQ(group.firstOthers, shown) << testing::PrintToString(c.fingerprints) << " #" << i;
-      EXPECT_EQ(group.othersCount, c.others[i].size()) << testing::PrintToString(c.fingerprints) << " #" << i;
+      EXPECT_EQ(group.othersCount, c.others[i].size())
+          << testing::PrintToString(c.fingerprints) << " #" << i;
     }
   }
 }
@@ -493,6 +494,44 @@ TEST(InputFiles, FoldersAndListsInOrder) {
                                              uploads + "/b.txt", uploads + "/C.txt",
                                              uploads + "/a.txt", uploads + "/b.txt", "x",
                                              uploads + "/a.txt", "y"}));
+}
+
+// A list is taken as given, but never past what it can be: a name with a zero byte would
+// open another file, and a line longer than any path (a device or a stream of zeros as the
+// list) ends the list with a failed input named after it, never as if the list had ended.
+TEST(InputFiles, ListLinesAreBounded) {
+  const CScratchFolder folder;
+  const struct {
+    std::string text;
+    std::vector<std::string> paths;
+    std::vector<std::string> causes;  // "" where the input has none
+  } cases[] = {
+      {std::string("a\nb\0c\nd\n", 8),
+       {"a", std::string("b\0c", 3), "d"},
+       {"", "a name with a zero byte in it", ""}},
+      {"a\n" + std::string(kMaxListLineSize, 'x') + "\nb\n",
+       {"a", std::string(kMaxListLineSize, 'x'), "b"},
+       {"", "", ""}},
+      {"a\n" + std::string(kMaxListLineSize + 1, 'x') + "\nb\n",
+       {"a", "the-list"},
+       {"", "the list of files has a line over 16,384 bytes; it is read no further"}},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.Write("list", c.text);
+    std::FILE* list = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(list, nullptr);
+    CInputFiles inputs({}, list, "the-list");
+    std::vector<std::string> paths;
+    std::vector<std::string> causes;
+    for (InputFile input; inputs.Next(&input);) {
+      paths.push_back(input.path);
+      causes.push_back(input.cause);
+      EXPECT_EQ(input.status == OpenStatus::kOpened, input.cause.empty()) << input.path;
+    }
+    std::fclose(list);
+    EXPECT_EQ(paths, c.paths);
+    EXPECT_EQ(causes, c.causes);
+  }
 }
 
 // However many files, the workers run no further ahead of the line being written than the

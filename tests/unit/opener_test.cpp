@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -499,5 +504,46 @@ TEST(Opener, ReportsUnreadableFiles) {
   EXPECT_EQ(DescribeOpenFault(OpenStatus::kFileUnreadable, "no such file"),
             "cannot read the sealed file: no such file");
 }
+
+#ifndef _WIN32
+// What is not a regular file is refused at once, never waited on: a FIFO with no writer, a
+// device that never ends; a key or a list may be a pipe, a sealed file not. A folder's
+// entries are not followed through symbolic links; a path given is.
+TEST(Opener, RefusesInputsThatAreNotFiles) {
+  const CScratchFolder folder;
+  const std::string fifo = folder.PathOf("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string sample = folder.Write("sample", ReadFixture("sealed/sample-document.sealed"));
+  const std::string link = folder.PathOf("link");
+  ASSERT_EQ(symlink(sample.c_str(), link.c_str()), 0);
+  struct {
+    std::string path;
+    bool followLinks;
+    OpenStatus status;
+    const char* cause;
+  } const cases[] = {
+      {fifo, true, OpenStatus::kFileUnreadable, "a FIFO, not a regular file"},
+      {"/dev/zero", true, OpenStatus::kFileUnreadable, "a device, not a regular file"},
+      {link, false, OpenStatus::kFileUnreadable, "a symbolic link, not followed"},
+      {link, true, OpenStatus::kOpened, ""},
+  };
+  for (const auto& c : cases) {
+    std::string content;
+    std::string cause;
+    EXPECT_EQ(ReadSealedFile(c.path, &content, &cause, c.followLinks), c.status) << c.path;
+    EXPECT_EQ(cause, c.cause) << c.path;
+  }
+  std::string pem;
+  std::string cause;
+  EXPECT_FALSE(ReadKeyFile("/dev/zero", &pem, &cause));
+  EXPECT_EQ(cause, "a device, not a regular file");
+  // A key file past any key's size is read no further.
+  const std::string big = folder.Write("big.pem", std::string(kMaxKeyFileSize + 1, 'A'));
+  EXPECT_FALSE(ReadKeyFile(big, &pem, &cause));
+  EXPECT_EQ(cause, "over 65,536 bytes, more than any key file");
+  EXPECT_TRUE(ReadKeyFile(folder.Write("at-limit.pem", std::string(kMaxKeyFileSize, 'A')), &pem,
+                          &cause));
+}
+#endif
 
 }  // namespace

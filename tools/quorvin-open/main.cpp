@@ -1,6 +1,8 @@
 // quorvin-open: prints, checks or compares the documents sealed in activation information
 // files, for the holder of the sealing key's private half (tests and the activation service).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "tools/quorvin-open/document_check.h"
 #include "tools/quorvin-open/document_compare.h"
 #include "tools/quorvin-open/identity_notes.h"
+#include "tools/quorvin-open/input_file.h"
 #include "tools/quorvin-open/many_files.h"
 #include "tools/quorvin-open/opener.h"
 #include "tools/quorvin-open/terminal_text.h"
@@ -62,7 +65,7 @@ int LoadKeys(const std::vector<std::string>& paths, bool withOpeners, LoadedKeys
   for (const std::string& path : paths) {
     std::string pem;
     std::string cause;
-    if (!ReadWholeFile(path, &pem, &cause)) return FailFor(path, OpenStatus::kKeyUnreadable, cause);
+    if (!ReadKeyFile(path, &pem, &cause)) return FailFor(path, OpenStatus::kKeyUnreadable, cause);
     std::unique_ptr<CPrivateKey> key;
     const OpenStatus status = LoadPrivateKey(pem, &key, &cause);
     if (status != OpenStatus::kOpened) return FailFor(path, status, cause);
@@ -79,11 +82,32 @@ int LoadKeys(const std::vector<std::string>& paths, bool withOpeners, LoadedKeys
   return 0;
 }
 
-// Reads and opens path with every key; 0 or the exit code after the line naming the file.
-int OpenFile(const std::string& path, const LoadedKeys& keys, OpenedDocument* opened) {
+// Opens each of paths as a sealed file, all before any is read; 0 or the exit code after the
+// line naming the first that cannot be opened (one that is not a regular file among them).
+int OpenInputs(const std::vector<std::string>& paths, std::vector<CInputFile>* files) {
+  for (const std::string& path : paths) {
+    std::string cause;
+    files->emplace_back();
+    if (!OpenInputFile(path, InputKind::kSealedFile, true, &files->back(), &cause)) {
+      return FailFor(path, OpenStatus::kFileUnreadable, cause);
+    }
+  }
+  return 0;
+}
+
+// Reads the opened sealed file and opens it with every key; its status, opened->fault
+// saying what caused a failure.
+OpenStatus ReadAndOpen(CInputFile& file, const LoadedKeys& keys, OpenedDocument* opened) {
   std::string text;
-  OpenStatus status = ReadSealedFile(path, &text, &opened->fault);
+  OpenStatus status = ReadSealedInput(file, &text, &opened->fault);
   if (status == OpenStatus::kOpened) status = OpenSealedText(text, keys.openers, opened);
+  return status;
+}
+
+// The same, 0 or the exit code after the line naming the file.
+int OpenFile(const std::string& path, CInputFile& file, const LoadedKeys& keys,
+             OpenedDocument* opened) {
+  const OpenStatus status = ReadAndOpen(file, keys, opened);
   return status == OpenStatus::kOpened ? 0 : FailFor(path, status, opened->fault);
 }
 
@@ -101,17 +125,18 @@ int RunJson(const ReaderCommand& options) {
   if (const int failed = LoadKeys(options.keyPaths, false, &keys)) return failed;
   std::FILE* list = nullptr;
   if (!options.filesFrom.empty()) {
-    list = options.filesFrom == "-" ? stdin : std::fopen(options.filesFrom.c_str(), "rb");
-    if (list == nullptr) {
-      std::string cause;
-      std::string ignored;
-      ReadWholeFile(options.filesFrom, &ignored, &cause);
+    // A folder, a device or a list that cannot be opened is an error, never an empty list.
+    CInputFile listFile;
+    std::string cause;
+    if (!OpenInputFile(options.filesFrom, InputKind::kKeyOrList, true, &listFile, &cause) ||
+        (list = listFile.ReleaseToStream()) == nullptr) {
+      if (cause.empty()) cause = std::strerror(errno);
       return FailFor(options.filesFrom, OpenStatus::kFileUnreadable,
                      "the list of files cannot be read: " + cause);
     }
   }
   const unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
-  CInputFiles inputs(options.files, list);
+  CInputFiles inputs(options.files, list, options.filesFrom);
   std::string fault;
   const OpenStatus status = OpenManyFiles(
       inputs, keys.keys, options.check, jobs,
@@ -129,9 +154,13 @@ int RunJson(const ReaderCommand& options) {
 int RunCompare(const ReaderCommand& options) {
   LoadedKeys keys;
   if (const int failed = LoadKeys(options.keyPaths, true, &keys)) return failed;
+  std::vector<CInputFile> files;
+  if (const int failed = OpenInputs(options.files, &files)) return failed;
   OpenedDocument documents[2];
   for (int i = 0; i < 2; ++i) {
-    if (const int failed = OpenFile(options.files[i], keys, &documents[i])) return failed;
+    if (const int failed = OpenFile(options.files[i], files[i], keys, &documents[i])) {
+      return failed;
+    }
   }
   std::vector<MemberComparison> members;
   const ComparisonVerdict verdict = CompareDocuments(documents[0], documents[1], &members);
@@ -150,19 +179,19 @@ int RunCompare(const ReaderCommand& options) {
 int RunSingle(const ReaderCommand& options) {
   LoadedKeys keys;
   if (const int failed = LoadKeys(options.keyPaths, true, &keys)) return failed;
+  std::vector<CInputFile> files;
+  if (const int failed = OpenInputs(options.files, &files)) return failed;
   OpenedDocument opened;
   if (options.action == ReaderAction::kCheck) {
     // What the strict reading refuses is no document this program writes: one finding.
-    std::string text;
-    OpenStatus status = ReadSealedFile(options.files[0], &text, &opened.fault);
-    if (status == OpenStatus::kOpened) status = OpenSealedText(text, keys.openers, &opened);
+    const OpenStatus status = ReadAndOpen(files[0], keys, &opened);
     if (status == OpenStatus::kForeignJson) {
       std::fprintf(stderr, "quorvin-open: %s\n",
                    EscapeForTerminal(ForeignJsonFinding(opened.fault), false).c_str());
       return static_cast<int>(OpenStatus::kCheckFailed);
     }
     if (status != OpenStatus::kOpened) return FailFor(options.files[0], status, opened.fault);
-  } else if (const int failed = OpenFile(options.files[0], keys, &opened)) {
+  } else if (const int failed = OpenFile(options.files[0], files[0], keys, &opened)) {
     return failed;
   }
   if (options.action == ReaderAction::kCheck) {

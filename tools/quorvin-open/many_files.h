@@ -19,25 +19,33 @@
 #include <string>
 #include <vector>
 
-#include "tools/quorvin-open/opener.h"
 #include "tools/quorvin-open/file_line.h"
+#include "tools/quorvin-open/opener.h"
 #include "tools/quorvin-open/same_device.h"
 
 // One input as the run takes it.
 struct InputFile {
   std::string path;  // as given, or a folder's path as given joined with a name in it
-  // Anything but kOpened: failed already (a folder that cannot be listed), with its cause.
+  // Anything but kOpened: failed already (a folder that cannot be listed, a list that
+  // cannot be read on), with its cause.
   OpenStatus status = OpenStatus::kOpened;
   std::string cause;
+  bool followLinks = true;  // false for a folder's entries
 };
 
+// The longest line a list may have; a path is far shorter.
+constexpr std::size_t kMaxListLineSize = 16384;
+
 // The inputs of a run, in order: each of files ("-" is standard input; a folder gives the
-// regular files in it, not those in its folders nor hidden ones, sorted by name byte for
-// byte), then the paths in list, one a line (a carriage return before the line feed and
-// empty lines are passed over), read as they are needed. list may be null; it stays open.
+// regular files in it, not those in its folders nor hidden ones nor symbolic links, sorted
+// by name byte for byte), then the paths in list, one a line (a carriage return before the
+// line feed and empty lines are passed over), taken as given and read as they are needed.
+// list may be null; it stays open. A list that cannot be read on, or has a line over
+// kMaxListLineSize bytes, ends in one more input, named listPath, that failed so.
 class CInputFiles {
  public:
-  CInputFiles(std::vector<std::string> files, std::FILE* list);
+  CInputFiles(std::vector<std::string> files, std::FILE* list,
+              std::string listPath = std::string());
   // The next input; false when there is none left.
   bool Next(InputFile* input);
 
@@ -47,6 +55,7 @@ class CInputFiles {
   std::vector<std::string> m_folderPaths;  // the folder being given out, sorted
   std::size_t m_nextInFolder = 0;
   std::FILE* m_list;
+  std::string m_listPath;
 };
 
 // What the workers hand the writer for one file, and the writer the caller.

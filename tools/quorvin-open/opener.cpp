@@ -3,20 +3,19 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "activation/document.h"
-#include "tools/quorvin-open/strict_json.h"
-
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #endif
+
+#include "activation/document.h"
+#include "tools/quorvin-open/strict_json.h"
 
 const char kDocumentOpening[] = "{\n   \"assistantVersion\" : \"";
 
@@ -375,32 +374,31 @@ bool ReadWholeFile(const std::string& path, std::string* content, std::string* c
   return ok || Fails(cause, path, error);
 }
 
-OpenStatus ReadSealedFile(const std::string& path, std::string* content, std::string* cause) {
+OpenStatus ReadSealedInput(CInputFile& file, std::string* content, std::string* cause) {
+  std::string why;
+  const OpenStatus status = ReadBounded(file, kMaxSealedFileSize, content, &why);
+  if (cause != nullptr) *cause = why;
+  return status;
+}
+
+OpenStatus ReadSealedFile(const std::string& path, std::string* content, std::string* cause,
+                          bool followLinks) {
   content->clear();
-  errno = 0;
-  std::FILE* file = OpenForReading(path);
-  if (file == nullptr) {
-    Fails(cause, path, errno);
+  CInputFile file;
+  std::string why;
+  if (!OpenInputFile(path, InputKind::kSealedFile, followLinks, &file, &why)) {
+    if (cause != nullptr) *cause = why;
     return OpenStatus::kFileUnreadable;
   }
-  // Straight into one buffer, no stdio buffer between; one byte past the limit tells a file
-  // at the limit from a longer one.
-  if (file != stdin) std::setvbuf(file, nullptr, _IONBF, 0);
-  const std::unique_ptr<char[]> buffer(new char[kMaxSealedFileSize + 1]);
-  std::size_t length = 0;
-  while (length <= kMaxSealedFileSize && !std::feof(file) && !std::ferror(file)) {
-    length += std::fread(buffer.get() + length, 1, kMaxSealedFileSize + 1 - length, file);
-  }
-  const int error = errno;
-  const bool ok = std::ferror(file) == 0;
-  CloseAfterReading(file);
-  if (!ok) {
-    Fails(cause, path, error);
-    return OpenStatus::kFileUnreadable;
-  }
-  if (length > kMaxSealedFileSize) return OpenStatus::kTooLarge;
-  content->assign(buffer.get(), length);
-  return OpenStatus::kOpened;
+  return ReadSealedInput(file, content, cause);
+}
+
+bool ReadKeyFile(const std::string& path, std::string* pem, std::string* cause) {
+  CInputFile file;
+  if (!OpenInputFile(path, InputKind::kKeyOrList, true, &file, cause)) return false;
+  const OpenStatus status = ReadBounded(file, kMaxKeyFileSize, pem, cause);
+  if (status == OpenStatus::kTooLarge) *cause = "over 65,536 bytes, more than any key file";
+  return status == OpenStatus::kOpened;
 }
 
 OpenStatus OpenSealedFile(const std::string& sealedPath, const std::string& keyPath,
@@ -409,6 +407,6 @@ OpenStatus OpenSealedFile(const std::string& sealedPath, const std::string& keyP
   const OpenStatus read = ReadSealedFile(sealedPath, &sealedText, &opened->fault);
   if (read != OpenStatus::kOpened) return read;
   std::string pem;
-  if (!ReadWholeFile(keyPath, &pem, &opened->fault)) return OpenStatus::kKeyUnreadable;
+  if (!ReadKeyFile(keyPath, &pem, &opened->fault)) return OpenStatus::kKeyUnreadable;
   return OpenSealedText(sealedText, pem, opened);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/quorvin-open/input_file.h"
 #include "tools/quorvin-open/open_status.h"
 #include "tools/quorvin-open/private_key.h"
 
@@ -74,10 +75,21 @@ OpenStatus OpenSealedText(const std::string& sealedText, const std::string& priv
 bool ReadWholeFile(const std::string& path, std::string* content, std::string* cause = nullptr);
 
 // Reads a sealed file, never more than kMaxSealedFileSize + 1 bytes of it; "-" is standard
-// input. Gives kOpened with the content, kFileUnreadable (with *cause as above), or
-// kTooLarge (content then empty).
+// input. It is opened by OpenInputFile (input_file.h): only a regular file is read, and a
+// symbolic link is followed only with followLinks. Gives kOpened with the content,
+// kFileUnreadable (with *cause as there), or kTooLarge (content then empty).
 OpenStatus ReadSealedFile(const std::string& path, std::string* content,
-                          std::string* cause = nullptr);
+                          std::string* cause = nullptr, bool followLinks = true);
+
+// The same for a sealed file already opened.
+OpenStatus ReadSealedInput(CInputFile& file, std::string* content, std::string* cause = nullptr);
+
+// A PEM key is a few kilobytes at most; anything longer is no key file.
+constexpr std::size_t kMaxKeyFileSize = 65536;
+
+// Reads a key file (a regular file or a pipe; "-" is standard input), never more than
+// kMaxKeyFileSize + 1 bytes of it; false with *cause saying why.
+bool ReadKeyFile(const std::string& path, std::string* pem, std::string* cause);
 
 // Reads the sealed file and the key at the given paths and opens it; opened->fault says
 // what caused a failure.
