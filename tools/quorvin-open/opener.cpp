@@ -94,16 +94,34 @@ bool TakeDocument(const std::string& document, OpenedDocument* opened, bool* end
 // one block are noise, not a text that someone sealed (a random block has fewer than four
 // in about one case in 5,000, and fewer than 32 high bytes as well in none that counts).
 // end is where the zero fill begins: the fill is not counted.
-bool IsNoise(const std::string& plain, std::size_t block, std::size_t end) {
+struct NoiseCount {
   std::size_t controls = 0;
   std::size_t high = 0;
+  bool Noise() const { return controls >= 4 || high >= 32; }
+};
+
+NoiseCount CountNoise(const std::string& plain, std::size_t block, std::size_t end) {
+  NoiseCount count;
   const std::size_t stop = std::min(end, (block + 1) * kPrivateKeyBlockSize);
   for (std::size_t at = block * kPrivateKeyBlockSize; at < stop; ++at) {
     const unsigned char c = static_cast<unsigned char>(plain[at]);
-    controls += c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-    high += c >= 0x80;
+    count.controls += c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    count.high += c >= 0x80;
   }
-  return controls >= 4 || high >= 32;
+  return count;
+}
+
+bool IsNoise(const std::string& plain, std::size_t block, std::size_t end) {
+  return CountNoise(plain, block, end).Noise();
+}
+
+// A first block that opened to text, not noise: a wrong key's. Text that begins as an
+// object may hold many high bytes (a code page's text), never the control bytes.
+bool FirstBlockIsText(const std::string& plain, std::size_t end) {
+  const NoiseCount count = CountNoise(plain, 0, end);
+  const std::size_t first = plain.find_first_not_of(" \t\r\n");
+  return !count.Noise() ||
+         (count.controls < 4 && first < kPrivateKeyBlockSize && plain[first] == '{');
 }
 
 // Where the zero fill of plain begins: after its last byte that is not zero.
@@ -197,7 +215,7 @@ OpenStatus OpenDecoded(const std::string& sealed, const std::vector<CBlockOpener
   for (std::size_t k = 0; k < openers.size(); ++k) {
     std::string& plain = firstBlocks[k];
     const std::size_t end = blocks == 1 ? FillStart(plain) : plain.size();
-    if (!firstOpened[k] || IsNoise(plain, 0, end)) continue;
+    if (!firstOpened[k] || !FirstBlockIsText(plain, end)) continue;
     opened->keyIndex = k;
     std::size_t failed = 0;
     if (!OpenLaterBlocks(*openers[k], sealed, &plain, &failed)) {

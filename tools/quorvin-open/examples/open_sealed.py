@@ -281,6 +281,15 @@ def is_noise(plain, block, end):
     return controls >= 4 or high >= 32
 
 
+def first_block_is_text(plain, end):
+    """A first block that opened to text, not the noise a wrong key gives: text that begins
+    as an object may hold many high bytes, never the control bytes (quorvin-open's rule)."""
+    chunk = plain[:min(end, BLOCK_SIZE)]
+    controls = sum(1 for c in chunk if c < 0x20 and c not in (0x09, 0x0A, 0x0D))
+    stripped = chunk.lstrip(BLANKS)
+    return not is_noise(plain, 0, end) or (controls < 4 and stripped[:1] == b"{")
+
+
 def damaged(block, blocks):
     return Refusal(15, "block %d of %d does not open: the file was damaged or cut after "
                    "sealing" % (block + 1, blocks))
@@ -339,7 +348,7 @@ def open_sealed(n, d, text):
             # Not begun as the program begins documents: this key's file only when its
             # first block is text, not the noise a wrong key gives.
             first_end = len(plain.rstrip(b"\0")) if blocks == 1 else len(plain)
-            if is_noise(plain, 0, first_end):
+            if not first_block_is_text(plain, first_end):
                 raise wrong_key
     return read_plaintext(plain)
 
