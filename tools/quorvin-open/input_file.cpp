@@ -132,7 +132,15 @@ bool OpenInputFile(const std::string& path, InputKind kind, bool followLinks, CI
   } while (fd < 0 && errno == EINTR);
 #endif
   if (fd < 0) {
-    *cause = DescribeOpenError(errno, followLinks);
+    const int error = errno;
+    // Windows refuses to open a folder as "permission denied": say what it is.
+#ifdef _WIN32
+    StatBuffer info;
+    const bool folder = _stat64(path.c_str(), &info) == 0 && IsFolderMode(info);
+#else
+    const bool folder = false;
+#endif
+    *cause = folder ? "a folder, not a file" : DescribeOpenError(error, followLinks);
     return false;
   }
   StatBuffer info;
