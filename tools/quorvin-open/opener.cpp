@@ -1,8 +1,8 @@
 #include "tools/quorvin-open/opener.h"
 
-#include <json/reader.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,9 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
+
+#include "activation/document.h"
+#include "tools/quorvin-open/strict_json.h"
 
 const char kDocumentOpening[] = "{\n   \"assistantVersion\" : \"";
 
@@ -27,63 +30,131 @@ int Base64Value(unsigned char c) {
   return -1;
 }
 
-// The plaintext is the document and then zero bytes up to the end of its last block; with a
-// wrong key the zeros are not where they belong, or what is left is not a JSON object.
-bool ExtractDocument(const std::string& plain, OpenedDocument* opened) {
-  const std::size_t end = plain.find('\0');
-  const std::size_t length = end == std::string::npos ? plain.size() : end;
-  if (length + kPrivateKeyBlockSize <= plain.size()) return false;
-  if (plain.find_first_not_of('\0', length) != std::string::npos) return false;
-  return TakeDocumentText(plain.substr(0, length), opened);
-}
-
-// Where the strict parser stops in text: its first "Line N, Column M" as an offset, or the
-// text's end when it names none.
-std::size_t ParseFaultOffset(const std::string& text) {
-  Json::CharReaderBuilder settings;
-  settings["failIfExtra"] = true;
-  const std::unique_ptr<Json::CharReader> reader(settings.newCharReader());
-  Json::Value ignored;
-  std::string errors;
-  reader->parse(text.data(), text.data() + text.size(), &ignored, &errors);
-  unsigned long line = 0;
-  unsigned long column = 0;
-  const std::size_t at = errors.find("Line ");
-  if (at == std::string::npos ||
-      std::sscanf(errors.c_str() + at, "Line %lu, Column %lu", &line, &column) != 2 || line == 0) {
-    return text.size();
-  }
-  std::size_t offset = 0;
-  for (unsigned long n = 1; n < line && offset < text.size(); ++n) {
-    const std::size_t feed = text.find('\n', offset);
-    offset = feed == std::string::npos ? text.size() : feed + 1;
-  }
-  offset += column > 0 ? column - 1 : 0;
-  return offset < text.size() ? offset : text.size();
-}
-
-// The first block of plain (opened in full, the first block by the right key) that cannot
-// be part of a document: a zero byte before the last block, bytes after the zero fill, or
-// where the JSON stops parsing.
-std::size_t FirstBrokenBlock(const std::string& plain) {
-  const std::size_t blocks = plain.size() / kPrivateKeyBlockSize;
-  const std::size_t end = plain.find('\0');
-  std::size_t offset;
-  if (end != std::string::npos && end / kPrivateKeyBlockSize + 1 < blocks) {
-    offset = end;  // a document has no zero byte; only the last block's fill does
-  } else if (end != std::string::npos && plain.find_first_not_of('\0', end) != std::string::npos) {
-    offset = plain.find_first_not_of('\0', end);
-  } else {
-    offset = ParseFaultOffset(plain.substr(0, end == std::string::npos ? plain.size() : end));
-  }
-  const std::size_t block = offset / kPrivateKeyBlockSize;
-  return block < blocks ? block : blocks - 1;
-}
-
 OpenStatus Damaged(std::size_t block, std::size_t blocks, OpenedDocument* opened) {
   opened->fault = "block " + std::to_string(block + 1) + " of " + std::to_string(blocks) +
                   " does not open";
   return OpenStatus::kDamaged;
+}
+
+// One object's text read as a document's: the shape this program writes, checked without
+// recursion, then parsed. False with *fault naming what is wrong and where, and *endedEarly
+// when the text ends before its object does.
+bool ReadFlatObject(const std::string& text, Json::Value* object, std::string* fault,
+                    bool* endedEarly) {
+  JsonFault found;
+  if (!ScanFlatObject(text, &found)) {
+    *fault = DescribeTextPosition(text, found.offset) + ": " + found.what;
+    *endedEarly = found.atEnd;
+    return false;
+  }
+  std::string errors;
+  if (!ParseStrictJson(text.data(), text.data() + text.size(), object, &errors) ||
+      !object->isObject()) {
+    // Not reached by any text the scan takes; said plainly should jsoncpp ever differ.
+    for (char& c : errors) c = c == '\n' ? ' ' : c;
+    *fault = "jsoncpp does not read it: " + errors;
+    *endedEarly = false;
+    return false;
+  }
+  return true;
+}
+
+bool TakeDocument(const std::string& document, OpenedDocument* opened, bool* endedEarly) {
+  Json::Value root;
+  std::string fault;
+  if (!ReadFlatObject(document, &root, &fault, endedEarly)) {
+    opened->fault = fault;
+    return false;
+  }
+  const char* const name = kOuterMemberNames[kOuterDeviceInfo];
+  const Json::Value* info = root.find(name, name + std::strlen(name));
+  Json::Value infoObject;
+  if (info != nullptr) {
+    // A string: the scan takes no other value.
+    const std::string text = info->asString();
+    bool innerEndedEarly = false;
+    if (!ReadFlatObject(text, &infoObject, &fault, &innerEndedEarly)) {
+      opened->fault = std::string(name) + ", " + fault;
+      *endedEarly = false;
+      return false;
+    }
+    opened->deviceInfo = text;
+  }
+  opened->hasDeviceInfo = info != nullptr;
+  opened->deviceInfoObject = std::move(infoObject);
+  opened->document = document;
+  opened->root = std::move(root);
+  opened->fault.clear();
+  return true;
+}
+
+// Bytes no document holds: those below 0x20 but the blanks JSON allows between tokens (tab,
+// line feed, carriage return). A block changed after sealing opens to 128 random bytes,
+// some 14 of them such bytes and some 64 from 0x80 up; four such bytes, or 32 high ones, in
+// one block are noise, not a text that someone sealed (a random block has fewer than four
+// in about one case in 5,000, and fewer than 32 high bytes as well in none that counts).
+// end is where the zero fill begins: the fill is not counted.
+struct NoiseCount {
+  std::size_t controls = 0;
+  std::size_t high = 0;
+  bool Noise() const { return controls >= 4 || high >= 32; }
+};
+
+NoiseCount CountNoise(const std::string& plain, std::size_t block, std::size_t end) {
+  NoiseCount count;
+  const std::size_t stop = std::min(end, (block + 1) * kPrivateKeyBlockSize);
+  for (std::size_t at = block * kPrivateKeyBlockSize; at < stop; ++at) {
+    const unsigned char c = static_cast<unsigned char>(plain[at]);
+    count.controls += c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    count.high += c >= 0x80;
+  }
+  return count;
+}
+
+bool IsNoise(const std::string& plain, std::size_t block, std::size_t end) {
+  return CountNoise(plain, block, end).Noise();
+}
+
+// A first block that opened to text, not noise: a wrong key's. Text that begins as an
+// object may hold many high bytes (a code page's text), never the control bytes.
+bool FirstBlockIsText(const std::string& plain, std::size_t end) {
+  const NoiseCount count = CountNoise(plain, 0, end);
+  const std::size_t first = plain.find_first_not_of(" \t\r\n");
+  return !count.Noise() ||
+         (count.controls < 4 && first < kPrivateKeyBlockSize && plain[first] == '{');
+}
+
+// Where the zero fill of plain begins: after its last byte that is not zero.
+std::size_t FillStart(const std::string& plain) {
+  const std::size_t last = plain.find_last_not_of('\0');
+  return last == std::string::npos ? 0 : last + 1;
+}
+
+// The plaintext of a file that is this key's (its first block says so), every block open:
+// the document, the first block that was changed after sealing, or a text that is not the
+// JSON this program writes.
+OpenStatus ReadPlaintext(const std::string& plain, OpenedDocument* opened) {
+  const std::size_t blocks = plain.size() / kPrivateKeyBlockSize;
+  const std::size_t end = FillStart(plain);
+  // The fill is the last block's, fewer than 128 zero bytes.
+  if (plain.size() - end >= kPrivateKeyBlockSize) {
+    return Damaged(end / kPrivateKeyBlockSize, blocks, opened);
+  }
+  std::size_t damaged = blocks;
+  bool endedEarly = false;
+  const std::size_t zero = plain.find('\0');
+  if (zero < end) {
+    damaged = zero / kPrivateKeyBlockSize;  // sealing ends a document at its first zero byte
+  } else if (TakeDocument(plain.substr(0, end), opened, &endedEarly)) {
+    return OpenStatus::kOpened;
+  }
+  for (std::size_t block = 1; block < damaged; ++block) {
+    if (IsNoise(plain, block, end)) damaged = block;
+  }
+  // Cut short at a block's end, the text lacks its own.
+  if (damaged == blocks && endedEarly) damaged = blocks - 1;
+  if (damaged < blocks) return Damaged(damaged, blocks, opened);
+  return OpenStatus::kForeignJson;
 }
 
 // The faults a file has whatever the key: size, Base64, whole blocks.
@@ -119,12 +190,6 @@ bool OpenLaterBlocks(CBlockOpener& opener, const std::string& sealed, std::strin
   return true;
 }
 
-// The first block of plain could begin a JSON object: blanks, then "{" (or blanks alone).
-bool BeginsAsJsonObject(const std::string& plain) {
-  const std::size_t first = plain.find_first_not_of(" \t\r\n");
-  return first >= kPrivateKeyBlockSize || plain[first] == '{';
-}
-
 OpenStatus OpenDecoded(const std::string& sealed, const std::vector<CBlockOpener*>& openers,
                        OpenedDocument* opened) {
   const std::size_t blocks = sealed.size() / kPrivateKeyBlockSize;
@@ -143,20 +208,20 @@ OpenStatus OpenDecoded(const std::string& sealed, const std::vector<CBlockOpener
     if (!OpenLaterBlocks(*openers[k], sealed, &plain, &failed)) {
       return Damaged(failed, blocks, opened);
     }
-    if (!ExtractDocument(plain, opened)) return Damaged(FirstBrokenBlock(plain), blocks, opened);
-    return OpenStatus::kOpened;
+    return ReadPlaintext(plain, opened);
   }
-  // Not a document as this program begins them: each key whose first block begins a JSON
-  // object opens the rest, and one that gives a whole object is the one.
+  // Not a document as this program begins them: the key whose first block opens to text
+  // rather than noise is the file's (a wrong key gives noise).
   for (std::size_t k = 0; k < openers.size(); ++k) {
     std::string& plain = firstBlocks[k];
-    std::size_t failed = 0;
-    if (!firstOpened[k] || !BeginsAsJsonObject(plain) ||
-        !OpenLaterBlocks(*openers[k], sealed, &plain, &failed) || !ExtractDocument(plain, opened)) {
-      continue;
-    }
+    const std::size_t end = blocks == 1 ? FillStart(plain) : plain.size();
+    if (!firstOpened[k] || !FirstBlockIsText(plain, end)) continue;
     opened->keyIndex = k;
-    return OpenStatus::kOpened;
+    std::size_t failed = 0;
+    if (!OpenLaterBlocks(*openers[k], sealed, &plain, &failed)) {
+      return Damaged(failed, blocks, opened);
+    }
+    return ReadPlaintext(plain, opened);
   }
   return OpenStatus::kWrongKey;
 }
@@ -200,6 +265,8 @@ const char* DescribeOpenStatus(OpenStatus status) {
       return "the first address changed, the device address did not";
     case OpenStatus::kDeviceAddressChanged:
       return "the device address changed, the disks and the processor did not";
+    case OpenStatus::kForeignJson:
+      return "the document is not JSON as this program writes it";
     case OpenStatus::kNotConfined:
       return "the sandbox cannot be set up";
     case OpenStatus::kWrongCommandLine:
@@ -242,37 +309,15 @@ bool DecodeBase64(const std::string& text, std::string* bytes) {
 }
 
 bool ParseJsonObject(const char* begin, const char* end, Json::Value* object) {
-  // Made once: its settings are a Json::Value of their own, costly next to a small document.
-  // newCharReader only reads them, so threads may share the builder.
-  static const Json::CharReaderBuilder builder = [] {
-    Json::CharReaderBuilder settings;
-    settings["failIfExtra"] = true;
-    settings["collectComments"] = false;
-    return settings;
-  }();
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value value;
-  std::string errors;
-  if (!reader->parse(begin, end, &value, &errors) || !value.isObject()) return false;
+  if (!ParseStrictJson(begin, end, &value) || !value.isObject()) return false;
   *object = std::move(value);
   return true;
 }
 
 bool TakeDocumentText(const std::string& document, OpenedDocument* opened) {
-  Json::Value root;
-  if (!ParseJsonObject(document.data(), document.data() + document.size(), &root)) return false;
-  opened->document = document;
-  // Looked up through a const reference: the non-const operator[] would add the member.
-  const Json::Value& info = static_cast<const Json::Value&>(root)["deviceInfo"];
-  opened->hasDeviceInfo = info.isString();
-  if (opened->hasDeviceInfo) {
-    opened->deviceInfo = info.asString();
-    // Left null when the text holds no object.
-    const char* text = opened->deviceInfo.data();
-    ParseJsonObject(text, text + opened->deviceInfo.size(), &opened->deviceInfoObject);
-  }
-  opened->root = std::move(root);
-  return true;
+  bool endedEarly = false;
+  return TakeDocument(document, opened, &endedEarly);
 }
 
 OpenStatus OpenSealedText(const std::string& sealedText, const std::vector<CBlockOpener*>& openers,
@@ -349,32 +394,31 @@ bool ReadWholeFile(const std::string& path, std::string* content, std::string* c
   return ok || Fails(cause, path, error);
 }
 
-OpenStatus ReadSealedFile(const std::string& path, std::string* content, std::string* cause) {
+OpenStatus ReadSealedInput(CInputFile& file, std::string* content, std::string* cause) {
+  std::string why;
+  const OpenStatus status = ReadBounded(file, kMaxSealedFileSize, content, &why);
+  if (cause != nullptr) *cause = why;
+  return status;
+}
+
+OpenStatus ReadSealedFile(const std::string& path, std::string* content, std::string* cause,
+                          bool followLinks) {
   content->clear();
-  errno = 0;
-  std::FILE* file = OpenForReading(path);
-  if (file == nullptr) {
-    Fails(cause, path, errno);
+  CInputFile file;
+  std::string why;
+  if (!OpenInputFile(path, InputKind::kSealedFile, followLinks, &file, &why)) {
+    if (cause != nullptr) *cause = why;
     return OpenStatus::kFileUnreadable;
   }
-  // Straight into one buffer, no stdio buffer between; one byte past the limit tells a file
-  // at the limit from a longer one.
-  if (file != stdin) std::setvbuf(file, nullptr, _IONBF, 0);
-  const std::unique_ptr<char[]> buffer(new char[kMaxSealedFileSize + 1]);
-  std::size_t length = 0;
-  while (length <= kMaxSealedFileSize && !std::feof(file) && !std::ferror(file)) {
-    length += std::fread(buffer.get() + length, 1, kMaxSealedFileSize + 1 - length, file);
-  }
-  const int error = errno;
-  const bool ok = std::ferror(file) == 0;
-  CloseAfterReading(file);
-  if (!ok) {
-    Fails(cause, path, error);
-    return OpenStatus::kFileUnreadable;
-  }
-  if (length > kMaxSealedFileSize) return OpenStatus::kTooLarge;
-  content->assign(buffer.get(), length);
-  return OpenStatus::kOpened;
+  return ReadSealedInput(file, content, cause);
+}
+
+bool ReadKeyFile(const std::string& path, std::string* pem, std::string* cause) {
+  CInputFile file;
+  if (!OpenInputFile(path, InputKind::kKeyOrList, true, &file, cause)) return false;
+  const OpenStatus status = ReadBounded(file, kMaxKeyFileSize, pem, cause);
+  if (status == OpenStatus::kTooLarge) *cause = "over 65,536 bytes, more than any key file";
+  return status == OpenStatus::kOpened;
 }
 
 OpenStatus OpenSealedFile(const std::string& sealedPath, const std::string& keyPath,
@@ -383,6 +427,6 @@ OpenStatus OpenSealedFile(const std::string& sealedPath, const std::string& keyP
   const OpenStatus read = ReadSealedFile(sealedPath, &sealedText, &opened->fault);
   if (read != OpenStatus::kOpened) return read;
   std::string pem;
-  if (!ReadWholeFile(keyPath, &pem, &opened->fault)) return OpenStatus::kKeyUnreadable;
+  if (!ReadKeyFile(keyPath, &pem, &opened->fault)) return OpenStatus::kKeyUnreadable;
   return OpenSealedText(sealedText, pem, opened);
 }
