@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "device/address_notes.h"
+#include "device/hex_digits.h"
 #include "tools/cli/number_text.h"
 
 namespace {
@@ -39,10 +40,9 @@ std::wstring Description(const AdapterRecord& record, DescriptionToText toText) 
   std::wstring shown;
   for (const wchar_t c : toText(record.description, length)) {
     if (c < 0x20 || c == 0x7F) {
-      static const wchar_t kHex[] = L"0123456789ABCDEF";
       shown += L"\\x";
-      shown += kHex[(c >> 4) & 0xF];
-      shown += kHex[c & 0xF];
+      shown += static_cast<wchar_t>(UpperHexDigit(c >> 4));
+      shown += static_cast<wchar_t>(UpperHexDigit(c));
     } else {
       shown += c;
     }

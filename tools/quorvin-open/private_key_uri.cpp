@@ -2,19 +2,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "device/hex_digits.h"
 #include "tools/quorvin-open/opener.h"
 #include "tools/quorvin-open/private_key.h"
 
 namespace {
 
 constexpr char kScheme[] = "pkcs11:";
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool PercentDecode(const std::string& text, std::string* decoded) {
   decoded->clear();
@@ -23,8 +17,8 @@ bool PercentDecode(const std::string& text, std::string* decoded) {
       decoded->push_back(text[i]);
       continue;
     }
-    const int high = i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-    const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+    const int high = i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
     if (low < 0) return false;
     decoded->push_back(static_cast<char>(high << 4 | low));
     i += 2;

@@ -4,16 +4,7 @@
 #include <cstring>
 
 #include "activation/document.h"
-
-namespace {
-
-int LowerHexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
+#include "device/hex_digits.h"
 
 DeviceFingerprint DeviceFingerprintOf(const OpenedDocument& opened) {
   DeviceFingerprint fingerprint;
@@ -22,8 +13,8 @@ DeviceFingerprint DeviceFingerprintOf(const OpenedDocument& opened) {
   const std::string text = value.asString();
   if (text.size() != 2 * sizeof fingerprint.bytes) return fingerprint;
   for (std::size_t i = 0; i < sizeof fingerprint.bytes; ++i) {
-    const int high = LowerHexValue(text[2 * i]);
-    const int low = LowerHexValue(text[2 * i + 1]);
+    const int high = LowerHexDigitValue(text[2 * i]);
+    const int low = LowerHexDigitValue(text[2 * i + 1]);
     if (high < 0 || low < 0) return DeviceFingerprint();
     fingerprint.bytes[i] = static_cast<unsigned char>(high << 4 | low);
   }

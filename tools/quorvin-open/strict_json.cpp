@@ -7,18 +7,12 @@
 #include <memory>
 #include <set>
 
+#include "device/hex_digits.h"
 #include "tools/quorvin-open/json_line.h"
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string ByteText(unsigned char byte) {
   char text[8];
@@ -151,7 +145,7 @@ class CFlatObjectScanner {
       }
       int code = 0;
       for (std::size_t i = 2; i < 6; ++i) {
-        const int digit = m_at + i < m_text.size() ? HexValue(m_text[m_at + i]) : -1;
+        const int digit = m_at + i < m_text.size() ? HexDigitValue(m_text[m_at + i]) : -1;
         if (digit < 0) return Fail("a \\u escape without four hexadecimal digits");
         code = code << 4 | digit;
       }

@@ -1,7 +1,8 @@
 #include "tools/quorvin-open/terminal_text.h"
 
+#include "device/hex_digits.h"
+
 std::string EscapeForTerminal(const std::string& text, bool keepLineFeeds) {
-  static const char kHexDigits[] = "0123456789ABCDEF";
   std::string shown;
   shown.reserve(text.size());
   for (const char c : text) {
@@ -11,8 +12,8 @@ std::string EscapeForTerminal(const std::string& text, bool keepLineFeeds) {
       shown += c;
     } else {
       shown += "\\x";
-      shown += kHexDigits[byte >> 4];
-      shown += kHexDigits[byte & 0x0F];
+      shown += UpperHexDigit(byte >> 4);
+      shown += UpperHexDigit(byte);
     }
   }
   return shown;
