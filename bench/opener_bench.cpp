@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "activation/base64.h"
 #include "activation/document.h"
 #include "activation/fingerprint.h"
 #include "activation/sealing.h"

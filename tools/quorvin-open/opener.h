@@ -33,9 +33,6 @@ struct OpenedDocument {
 // Every document this program writes begins with these bytes, all within the first block.
 extern const char kDocumentOpening[];
 
-// Decodes RFC 4648 Base64 (padding required, nothing else allowed); false on any other text.
-bool DecodeBase64(const std::string& text, std::string* bytes);
-
 // Parses the JSON text from begin to end strictly (ParseStrictJson); true only for an
 // object, which is stored in *object. For the reader's own lines; a document is read by
 // TakeDocumentText.
