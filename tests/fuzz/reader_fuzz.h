@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/opener_support.h"
 #include "tools/quorvin-open/document_check.h"
 #include "tools/quorvin-open/document_compare.h"
 #include "tools/quorvin-open/identity_notes.h"

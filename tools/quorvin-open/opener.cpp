@@ -1,18 +1,8 @@
 #include "tools/quorvin-open/opener.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include "activation/base64.h"
 #include "activation/document.h"
@@ -220,13 +210,6 @@ OpenStatus OpenDecoded(const std::string& sealed, const std::vector<CBlockOpener
 
 }  // namespace
 
-bool ParseJsonObject(const char* begin, const char* end, Json::Value* object) {
-  Json::Value value;
-  if (!ParseStrictJson(begin, end, &value) || !value.isObject()) return false;
-  *object = std::move(value);
-  return true;
-}
-
 bool TakeDocumentText(const std::string& document, OpenedDocument* opened) {
   bool endedEarly = false;
   return TakeDocument(document, opened, &endedEarly);
@@ -238,72 +221,6 @@ OpenStatus OpenSealedText(const std::string& sealedText, const std::vector<CBloc
   const OpenStatus decoded = DecodeSealedText(sealedText, &sealed);
   if (decoded != OpenStatus::kOpened) return decoded;
   return OpenDecoded(sealed, openers, opened);
-}
-
-OpenStatus OpenSealedText(const std::string& sealedText, CBlockOpener& opener,
-                          OpenedDocument* opened) {
-  return OpenSealedText(sealedText, std::vector<CBlockOpener*>{&opener}, opened);
-}
-
-OpenStatus OpenSealedText(const std::string& sealedText, const std::string& privateKeyPem,
-                          OpenedDocument* opened) {
-  std::string sealed;
-  const OpenStatus decoded = DecodeSealedText(sealedText, &sealed);
-  if (decoded != OpenStatus::kOpened) return decoded;
-  std::unique_ptr<CPrivateKey> key;
-  const OpenStatus loaded = LoadPrivateKey(privateKeyPem, &key, &opened->fault);
-  if (loaded != OpenStatus::kOpened) return loaded;
-  const std::unique_ptr<CBlockOpener> opener = key->NewBlockOpener();
-  if (opener == nullptr) return OpenStatus::kKeyUnreadable;
-  return OpenDecoded(sealed, {opener.get()}, opened);
-}
-
-namespace {
-
-// Why path could not be opened or read, from errno and what the path is.
-std::string DescribeReadFault(const std::string& path, int error) {
-  struct stat info;
-  if (path != "-" && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    return "a folder, not a file";
-  }
-  if (error == ENOENT) return "no such file";
-  if (error == EACCES || error == EPERM) return "not readable (permission denied)";
-  if (error == EISDIR) return "a folder, not a file";
-  return std::strerror(error);
-}
-
-// Opens path for reading as bytes; "-" is standard input (not closed afterwards).
-std::FILE* OpenForReading(const std::string& path) {
-  if (path != "-") return std::fopen(path.c_str(), "rb");
-#ifdef _WIN32
-  _setmode(_fileno(stdin), _O_BINARY);
-#endif
-  return stdin;
-}
-
-void CloseAfterReading(std::FILE* file) {
-  if (file != stdin) std::fclose(file);
-}
-
-bool Fails(std::string* cause, const std::string& path, int error) {
-  if (cause != nullptr) *cause = DescribeReadFault(path, error);
-  return false;
-}
-
-}  // namespace
-
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* cause) {
-  errno = 0;
-  std::FILE* file = OpenForReading(path);
-  if (file == nullptr) return Fails(cause, path, errno);
-  content->clear();
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content->append(buffer, got);
-  const int error = errno;
-  const bool ok = std::ferror(file) == 0;
-  CloseAfterReading(file);
-  return ok || Fails(cause, path, error);
 }
 
 OpenStatus ReadSealedInput(CInputFile& file, std::string* content, std::string* cause) {
@@ -331,14 +248,4 @@ bool ReadKeyFile(const std::string& path, std::string* pem, std::string* cause) 
   const OpenStatus status = ReadBounded(file, kMaxKeyFileSize, pem, cause);
   if (status == OpenStatus::kTooLarge) *cause = "over 65,536 bytes, more than any key file";
   return status == OpenStatus::kOpened;
-}
-
-OpenStatus OpenSealedFile(const std::string& sealedPath, const std::string& keyPath,
-                          OpenedDocument* opened) {
-  std::string sealedText;
-  const OpenStatus read = ReadSealedFile(sealedPath, &sealedText, &opened->fault);
-  if (read != OpenStatus::kOpened) return read;
-  std::string pem;
-  if (!ReadKeyFile(keyPath, &pem, &opened->fault)) return OpenStatus::kKeyUnreadable;
-  return OpenSealedText(sealedText, pem, opened);
 }

@@ -33,11 +33,6 @@ struct OpenedDocument {
 // Every document this program writes begins with these bytes, all within the first block.
 extern const char kDocumentOpening[];
 
-// Parses the JSON text from begin to end strictly (ParseStrictJson); true only for an
-// object, which is stored in *object. For the reader's own lines; a document is read by
-// TakeDocumentText.
-bool ParseJsonObject(const char* begin, const char* end, Json::Value* object);
-
 // Takes a document text as the opener does once the blocks are open and the zero fill is
 // cut off: true, with opened filled, only for the JSON this program writes (strict_json.h),
 // whose "deviceInfo", when it has one, holds the text of such an object too. False with
@@ -57,20 +52,6 @@ bool TakeDocumentText(const std::string& document, OpenedDocument* opened);
 OpenStatus OpenSealedText(const std::string& sealedText, const std::vector<CBlockOpener*>& openers,
                           OpenedDocument* opened);
 
-// The same with one opener.
-OpenStatus OpenSealedText(const std::string& sealedText, CBlockOpener& opener,
-                          OpenedDocument* opened);
-
-// The same with privateKeyPem (a PEM private key text) parsed for this call; the text's own
-// faults are reported before the key's.
-OpenStatus OpenSealedText(const std::string& sealedText, const std::string& privateKeyPem,
-                          OpenedDocument* opened);
-
-// Reads a whole file as bytes; false when it cannot be opened or read, with *cause (when
-// given) saying why: "no such file", "a folder, not a file", "not readable (permission
-// denied)" or the system's words.
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* cause = nullptr);
-
 // Reads a sealed file, never more than kMaxSealedFileSize + 1 bytes of it; "-" is standard
 // input. It is opened by OpenInputFile (input_file.h): only a regular file is read, and a
 // symbolic link is followed only with followLinks. Gives kOpened with the content,
@@ -87,8 +68,3 @@ constexpr std::size_t kMaxKeyFileSize = 65536;
 // Reads a key file (a regular file or a pipe; "-" is standard input), never more than
 // kMaxKeyFileSize + 1 bytes of it; false with *cause saying why.
 bool ReadKeyFile(const std::string& path, std::string* pem, std::string* cause);
-
-// Reads the sealed file and the key at the given paths and opens it; opened->fault says
-// what caused a failure.
-OpenStatus OpenSealedFile(const std::string& sealedPath, const std::string& keyPath,
-                          OpenedDocument* opened);
