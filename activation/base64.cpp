@@ -6,6 +6,15 @@ namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+int Base64Value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
 }  // namespace
 
 int32_t Base64Encode(char* dst, const uint8_t* src, int32_t srcLength, int32_t dstSize) {
@@ -50,4 +59,29 @@ int32_t Base64Encode(char* dst, const uint8_t* src, int32_t srcLength, int32_t d
   }
   *out = '\0';
   return static_cast<int32_t>(out - dst);
+}
+
+bool DecodeBase64(const std::string& text, std::string* bytes) {
+  if (text.size() % 4 != 0) return false;
+  bytes->clear();
+  bytes->reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    int padding = 0;
+    if (last && text[i + 3] == '=') padding = text[i + 2] == '=' ? 2 : 1;
+    uint32_t bits = 0;
+    for (int j = 0; j < 4; ++j) {
+      const int value = j >= 4 - padding ? 0 : Base64Value(static_cast<unsigned char>(text[i + j]));
+      if (value < 0) return false;
+      bits = bits << 6 | static_cast<uint32_t>(value);
+    }
+    // Bits that padding drops must be zero, or the text is not what an encoder writes.
+    if ((padding == 1 && (bits & 0xff) != 0) || (padding == 2 && (bits & 0xffff) != 0)) {
+      return false;
+    }
+    bytes->push_back(static_cast<char>(bits >> 16));
+    if (padding < 2) bytes->push_back(static_cast<char>(bits >> 8));
+    if (padding < 1) bytes->push_back(static_cast<char>(bits));
+  }
+  return true;
 }

@@ -2,9 +2,9 @@
 
 #include <json/writer.h>
 
-namespace {
+#include "device/hex_digits.h"
 
-const char kHexDigits[] = "0123456789ABCDEF";
+namespace {
 
 class CStyledPrinter {
  public:
@@ -108,8 +108,8 @@ std::string QuoteJsonText(const std::string& text) {
       default:
         if (byte <= 0x1F) {  // 0x00 only reaches here from a Json::Value, never from a C text
           quoted += "\\u00";
-          quoted += kHexDigits[byte >> 4];
-          quoted += kHexDigits[byte & 0x0F];
+          quoted += UpperHexDigit(byte >> 4);
+          quoted += UpperHexDigit(byte);
         } else {
           quoted += c;
         }

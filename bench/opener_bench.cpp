@@ -22,10 +22,12 @@
 #include <thread>
 #include <vector>
 
+#include "activation/base64.h"
 #include "activation/document.h"
 #include "activation/fingerprint.h"
 #include "activation/sealing.h"
 #include "activation/sealing_keys.h"
+#include "tests/support/opener_support.h"
 #include "tools/quorvin-open/many_files.h"
 #include "tools/quorvin-open/opener.h"
 

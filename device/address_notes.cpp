@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "device/hex_digits.h"
 #include "device/mac_address.h"
 
 namespace {
@@ -24,13 +25,6 @@ const unsigned char kVirtualMachinePrefixes[][3] = {
     {0x52, 0x54, 0x00},
 };
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 }  // namespace
 
 unsigned AddressNotesOf(const unsigned char* address) {
@@ -48,7 +42,8 @@ bool AddressNotesOfText(const char* text, unsigned* notes) {
   if (!IsValidMacAddress(text)) return false;
   unsigned char address[6];
   for (int i = 0; i < 6; ++i) {
-    address[i] = static_cast<unsigned char>(HexValue(text[3 * i]) << 4 | HexValue(text[3 * i + 1]));
+    address[i] = static_cast<unsigned char>(HexDigitValue(text[3 * i]) << 4 |
+                                            HexDigitValue(text[3 * i + 1]));
   }
   *notes = AddressNotesOf(address);
   return true;

@@ -2,14 +2,11 @@
 
 #include <cstring>
 
+#include "device/hex_digits.h"
+
 namespace {
 
 constexpr std::size_t kMacAddressLength = 17;
-
-// The plain "C" locale's hexadecimal digits; bytes of 0x80 and above never qualify.
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
 
 }  // namespace
 
@@ -22,7 +19,7 @@ bool IsValidMacAddress(const char* text) {
   // "-" characters and every character has a fixed place: a "-" after each pair.
   for (std::size_t i = 0; i < kMacAddressLength; ++i) {
     const bool join = i % 3 == 2;
-    if (join ? text[i] != '-' : !IsHexDigit(text[i])) return false;
+    if (join ? text[i] != '-' : HexDigitValue(text[i]) < 0) return false;
   }
   return true;
 }

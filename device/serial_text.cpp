@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "device/hex_digits.h"
+
 namespace {
 
 bool IsWhiteSpace(unsigned char c) {
@@ -25,14 +27,8 @@ long DecodeHexPairs(const unsigned char* text, unsigned char* out) {
   for (; *text != 0; ++text) {
     unsigned char c = Lower(*text);
     if (IsWhiteSpace(c)) c = '0';
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else {
-      return -1;
-    }
+    const int digit = LowerHexDigitValue(static_cast<char>(c));
+    if (digit < 0) return -1;
     value = static_cast<unsigned char>((value << 4) | digit);
     if (secondDigit) {
       if (value != 0 && !IsPrintable(value)) return -1;

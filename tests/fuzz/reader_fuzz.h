@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/opener_support.h"
 #include "tools/quorvin-open/document_check.h"
 #include "tools/quorvin-open/document_compare.h"
 #include "tools/quorvin-open/identity_notes.h"
@@ -111,7 +112,7 @@ inline void CheckOpenedDocument(const OpenedDocument& opened) {
   const Json::Value& parsed = parsedLine;  // const: operator[] must not add members
   // Every line has the same members; "deviceInfo" is the object its text holds, or null.
   for (const char* member : {"file", "status", "error", "findings", "document", "key", "identity",
-                             "sameDeviceAs"}) {
+                             "sameDeviceAs", "sameDeviceCount"}) {
     Check(parsed.isMember(member));
   }
   Json::Value shown = opened.root;

@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(opened.document.empty());
       break;
     case OpenStatus::kDamaged:
-      // Only once the first block showed the document's opening, naming a later block.
+    case OpenStatus::kForeignJson:
+      // Only once the first block showed the key, naming a later block or the fault.
       Check(opened.document.empty() && opened.keyIndex == 0 && !opened.fault.empty());
+      CheckPrintable(opened.fault);
       break;
     default:
       Check(false);  // no other outcome belongs to opening a text with a loaded key

@@ -1,6 +1,6 @@
 // Arbitrary plaintext sealed as the program seals (the development public key), opened with
 // the private half, checked and compared: what was sealed opens to itself exactly when it
-// is a JSON object, and every opened document passes the shared checks.
+// is JSON as the program writes it, and every opened document passes the shared checks.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -45,16 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   OpenedDocument opened;
   const OpenStatus status = OpenSealedText(sealed.data(), DevelopmentOpener(), &opened);
-  Json::Value object;
-  const bool isObject =
-      ParseJsonObject(document.data(), document.data() + document.size(), &object);
-  // A text that begins as every document does, but is no object, is taken for damage.
+  // What opens is exactly what the strict reading takes; anything else is told apart, never
+  // opened, and a text that begins as every document does is never a wrong key.
+  OpenedDocument taken;
+  const bool isDocument = TakeDocumentText(document, &taken);
   const bool opening = document.compare(0, std::strlen(kDocumentOpening), kDocumentOpening) == 0;
-  Check(status == (isObject  ? OpenStatus::kOpened
-                   : opening ? OpenStatus::kDamaged
-                             : OpenStatus::kWrongKey));
-  if (!isObject) return 0;
-  Check(opened.document == document && opened.root == object);
+  Check(isDocument == (status == OpenStatus::kOpened));
+  Check(isDocument || status == OpenStatus::kDamaged || status == OpenStatus::kForeignJson ||
+        (status == OpenStatus::kWrongKey && !opening));
+  if (!isDocument) {
+    Check(opened.document.empty());
+    CheckPrintable(opened.fault);
+    return 0;
+  }
+  Check(opened.document == document && opened.root == taken.root);
   CheckOpenedDocument(opened);
   return 0;
 }

@@ -77,4 +77,32 @@ TEST(Base64, RefusesNullArguments) {
   EXPECT_STREQ(dst, "#######");
 }
 
+TEST(Base64, DecodesOnlyWhatTheEncoderWrites) {
+  struct {
+    const char* text;
+    bool decodes;
+    const char* bytes;
+  } const cases[] = {
+      {"", true, ""},
+      {"Zg==", true, "f"},
+      {"Zm8=", true, "fo"},
+      {"Zm9vYmFy", true, "foobar"},
+      {"Zm9vYg==", true, "foob"},
+      {"Zg=", false, ""},       // not whole groups
+      {"Z===", false, ""},      // three padding characters
+      {"Zg==Zg==", false, ""},  // padding before the end
+      {"Zh==", false, ""},      // bits the padding drops are not zero
+      {"Zm9v\n", false, ""},    // a line ending
+      {"Zm 9", false, ""},
+      {"Zm-_", false, ""},  // the URL alphabet
+  };
+  for (const auto& c : cases) {
+    std::string bytes;
+    EXPECT_EQ(DecodeBase64(c.text, &bytes), c.decodes) << c.text;
+    if (c.decodes) {
+      EXPECT_EQ(bytes, c.bytes) << c.text;
+    }
+  }
+}
+
 }  // namespace

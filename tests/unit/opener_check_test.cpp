@@ -53,12 +53,24 @@ std::string Compact(const Json::Value& value) {
   return Json::writeString(builder, value);
 }
 
-// Taken as the opener takes an opened document: also those that sealing would refuse (too
-// long, a high byte at a block's start), which a file sealed elsewhere can still hold.
+// Taken as an opened document: also those that sealing would refuse (too long, a high byte
+// at a block's start), which a file sealed elsewhere can still hold, and members of other
+// types, which the opener refuses before any check but a caller may still hand it.
 std::vector<std::string> Findings(const std::string& document) {
   std::vector<std::string> findings;
   OpenedDocument opened;
-  EXPECT_TRUE(TakeDocumentText(document, &opened)) << document;
+  if (!TakeDocumentText(document, &opened)) {
+    EXPECT_TRUE(ParseJsonObject(document.data(), document.data() + document.size(), &opened.root))
+        << document;
+    opened.document = document;
+    const Json::Value& info = static_cast<const Json::Value&>(opened.root)["deviceInfo"];
+    opened.hasDeviceInfo = info.isString();
+    if (opened.hasDeviceInfo) {
+      opened.deviceInfo = info.asString();
+      ParseJsonObject(opened.deviceInfo.data(), opened.deviceInfo.data() + opened.deviceInfo.size(),
+                      &opened.deviceInfoObject);
+    }
+  }
   const bool passed = CheckActivationDocument(opened, &findings);
   EXPECT_EQ(passed, findings.empty());
   return findings;
@@ -253,13 +265,17 @@ TEST(DocumentCheck, CatchesTheSameValuesPrintedOtherwise) {
        }(),
        outerFinding},
       {"keys out of order", reordered, outerFinding},
-      {"a key twice, the last one kept", duplicated, outerFinding},
       {"an escape this program never writes", escaped, outerFinding},
       {"lower-case hex in the inner text", lowerHex, innerFinding},
-      {"a comment", "// edited\n" + document, outerFinding},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Findings(c.document), std::vector<std::string>{c.finding}) << c.what;
+  }
+  // A key twice (one reader keeping the first, another the last) or a comment never reaches
+  // the check: the opener refuses them.
+  for (const std::string& refused : {duplicated, "// edited\n" + document}) {
+    OpenedDocument opened;
+    EXPECT_FALSE(TakeDocumentText(refused, &opened)) << refused;
   }
 }
 

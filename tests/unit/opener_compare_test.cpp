@@ -147,8 +147,8 @@ TEST(DocumentCompare, GivesEachVerdictFromTheInnerMembers) {
 // Without addresses in "deviceInfo" only equal files are one machine; an outer "macAddress"
 // is no address. A file is its own machine, whatever it lacks.
 TEST(DocumentCompare, NeedsTheAddressesInDeviceInfo) {
-  const std::string noObject = "{\"deviceInfo\" : \"not an object\", \"macAddress\" : \"x\"}\n";
-  const std::string otherText = "{\"deviceInfo\" : \"another text\", \"macAddress\" : \"x\"}\n";
+  const std::string noObject = "{\"macAddress\" : \"x\"}\n";
+  const std::string otherText = "{\"macAddress\" : \"x\", \"sdkType\" : \"y\"}\n";
   ActivationDocumentValues noFirst = MachineValues();
   noFirst.firstMacAddress = "";
   std::string withoutFirst = BuildActivationDocument(noFirst);
@@ -185,12 +185,12 @@ TEST(DocumentCompare, StartsWithTheVerdict) {
 
   std::vector<MemberComparison> members;
   const ComparisonVerdict judged =
-      CompareDocuments(SealAndOpen("{\"a\" : 1, \"b\" : [true], \"sdkType\" : \"x\"}\n"),
-                       SealAndOpen("{\"b\" : [true], \"c\" : \"x\\u001F\"}\n"), &members);
+      CompareDocuments(SealAndOpen("{\"a\" : \"1\", \"b\" : \"t\", \"sdkType\" : \"x\"}\n"),
+                       SealAndOpen("{\"b\" : \"t\", \"c\" : \"x\\u001F\"}\n"), &members);
   EXPECT_EQ(FormatComparisonJson(judged, members),
             "{\"verdict\":\"other machine\",\"addressesAlone\":false,\"members\":["
-            "{\"name\":\"a\",\"inner\":false,\"same\":false,\"old\":1,\"new\":null},"
-            "{\"name\":\"b\",\"inner\":false,\"same\":true,\"old\":[true],\"new\":[true]},"
+            "{\"name\":\"a\",\"inner\":false,\"same\":false,\"old\":\"1\",\"new\":null},"
+            "{\"name\":\"b\",\"inner\":false,\"same\":true,\"old\":\"t\",\"new\":\"t\"},"
             "{\"name\":\"sdkType\",\"inner\":false,\"same\":false,\"old\":\"x\",\"new\":null},"
             "{\"name\":\"c\",\"inner\":false,\"same\":false,\"old\":null,\"new\":\"x\\u001F\"}]}");
 }
@@ -198,13 +198,12 @@ TEST(DocumentCompare, StartsWithTheVerdict) {
 // Documents this program does not write still compare, member by member.
 TEST(DocumentCompare, ShowsMembersOnlyOneDocumentHas) {
   std::vector<MemberComparison> members;
-  CompareDocuments(SealAndOpen("{\"deviceInfo\" : \"not an object\", \"a b\" : 1}\n"),
+  CompareDocuments(SealAndOpen("{\"a b\" : \"1\"}\n"),
                    SealAndOpen(BuildActivationDocument(MachineValues())), &members);
   const std::vector<std::string> lines = Lines(members);
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "\"a b\" changed 1 (missing)");
-  EXPECT_EQ(lines[1], "deviceInfo changed \"not an object\" (missing)");
-  EXPECT_EQ(lines[2], "assistantVersion changed (missing) \"1.0\"");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "\"a b\" changed \"1\" (missing)");
+  EXPECT_EQ(lines[1], "assistantVersion changed (missing) \"1.0\"");
 }
 
 }  // namespace

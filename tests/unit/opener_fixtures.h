@@ -20,6 +20,7 @@
 #include "device/memory_text.h"
 #include "device/os_version.h"
 #include "sealing_fixtures.h"
+#include "tests/support/opener_support.h"
 #include "tools/quorvin-open/opener.h"
 
 inline std::string FingerprintOf(const std::string& text) {

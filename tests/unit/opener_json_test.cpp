@@ -103,10 +103,10 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
         const OpenStatus expected = check && m_edited[i] ? OpenStatus::kCheckFailed : m_status[i];
         EXPECT_EQ(line["file"].asString(), m_paths[i]) << where;
         EXPECT_EQ(line["status"].asInt(), static_cast<int>(expected)) << where;
-        // One shape for every line: the five members always, null where they do not apply.
+        // One shape for every line: the nine members always, null where they do not apply.
         EXPECT_EQ(line.getMemberNames(),
                   (std::vector<std::string>{"document", "error", "file", "findings", "identity",
-                                            "key", "sameDeviceAs", "status"}))
+                                            "key", "sameDeviceAs", "sameDeviceCount", "status"}))
             << where;
         if (expected == OpenStatus::kOpened) {
           EXPECT_TRUE(line["error"].isNull()) << where;
@@ -132,10 +132,13 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
           for (std::size_t j = 0; j < m_paths.size(); ++j) {
             if (j != i && m_kind[j] == m_kind[i]) others.append(m_paths[j]);
           }
+          EXPECT_EQ(line["sameDeviceCount"].asUInt(), others.size()) << where;
+          others.resize(std::min<Json::ArrayIndex>(others.size(), kSameDeviceShown));
           EXPECT_EQ(line["sameDeviceAs"], others) << where;
         } else {
           EXPECT_TRUE(line["identity"].isNull()) << where;
           EXPECT_TRUE(line["sameDeviceAs"].isNull()) << where;
+          EXPECT_TRUE(line["sameDeviceCount"].isNull()) << where;
         }
       }
     }
@@ -218,7 +221,30 @@ TEST_F(OpenManyFilesTest, NoLineWithoutTheTemporaryFile) {
   EXPECT_EQ(OpenManyFiles(one, {key.get()}, false, 1, collect, &fault), OpenStatus::kOpened);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(ParseLine(lines[0])["sameDeviceAs"], Json::Value(Json::arrayValue));
+  EXPECT_EQ(ParseLine(lines[0])["sameDeviceCount"], Json::Value(0));
   EXPECT_TRUE(fault.empty()) << fault;
+}
+
+// Copies of one file: each line names the first few others and counts them all, so that a
+// line stays short however many copies a run holds.
+TEST(SameDevice, CopiesNameTheFirstFewAndCountAll) {
+  const CScratchFolder folder;
+  const std::string good = SealText(BuildActivationDocument(MachineValues()));
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < kSameDeviceShown + 4; ++i) {
+    paths.push_back(folder.Write("copy-" + std::to_string(100 + i), good));
+  }
+  const ManyRun run = OpenAll(paths, false, 2);
+  ASSERT_EQ(run.lines.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const Json::Value line = ParseLine(run.lines[i]);
+    Json::Value shown(Json::arrayValue);
+    for (std::size_t j = 0; j < paths.size() && shown.size() < kSameDeviceShown; ++j) {
+      if (j != i) shown.append(paths[j]);
+    }
+    EXPECT_EQ(line["sameDeviceAs"], shown) << i;
+    EXPECT_EQ(line["sameDeviceCount"].asUInt(), paths.size() - 1) << i;
+  }
 }
 
 // Files grouped by fingerprint: each file's others in the order given; a file with no
@@ -237,6 +263,7 @@ TEST(SameDevice, GroupsFilesByFingerprintInTheOrderGiven) {
       {{3, 3, 3}, {{1, 2}, {0, 2}, {0, 1}}},
       {{2, 1, kNone, 2, 1, 2}, {{3, 5}, {4}, {}, {0, 5}, {1}, {0, 3}}},
       {{1, 0x100, 0x101, 0x100}, {{}, {3}, {}, {1}}},
+      {{7, 1, 7, 7, 7}, {{2, 3, 4}, {}, {0, 3, 4}, {0, 2, 4}, {0, 2, 3}}},
   };
   for (const auto& c : cases) {
     std::vector<DeviceFingerprint> fingerprints(c.fingerprints.size());
@@ -249,8 +276,14 @@ TEST(SameDevice, GroupsFilesByFingerprintInTheOrderGiven) {
     const CSameDeviceIndex index(fingerprints.size(), [&](std::size_t i) -> const unsigned char* {
       return fingerprints[i].known ? fingerprints[i].bytes : nullptr;
     });
+    // Two named at most, all counted.
     for (std::size_t i = 0; i < c.others.size(); ++i) {
-      EXPECT_EQ(index.Others(i), c.others[i]) << testing::PrintToString(c.fingerprints) << " #" << i;
+      const SameDeviceGroup group = index.GroupOf(i, 2);
+      const std::vector<std::size_t> shown(
+          c.others[i].begin(), c.others[i].begin() + std::min<std::size_t>(2, c.others[i].size()));
+      EXPECT_EQ(group.firstOthers, shown) << testing::PrintToString(c.fingerprints) << " #" << i;
+      EXPECT_EQ(group.othersCount, c.others[i].size())
+          << testing::PrintToString(c.fingerprints) << " #" << i;
     }
   }
 }
@@ -266,7 +299,7 @@ TEST(SameDevice, FingerprintOnlyAsWritten) {
       {"\"00112233445566778899aabbccddeef\"", false},
       {"\"00112233445566778899aabbccddeeffa\"", false},
       {"\"00112233445566778899aabbccddeeg0\"", false},
-      {"7", false},
+      {"\"\"", false},
   };
   for (const auto& c : cases) {
     const OpenedDocument opened =
@@ -281,15 +314,14 @@ TEST(SameDevice, FingerprintOnlyAsWritten) {
 
 TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
   const OpenedDocument opened = SealAndOpen(
-      "{\"deviceInfo\" : \"{\\\"a\\\" : \\\"\\u001B\xe6\xbf\x80\\\"}\", \"n\" : [1, 2.5, true, "
-      "null]}");
+      "{\"deviceInfo\" : \"{\\\"a\\\" : \\\"\\\\u001B\xe6\xbf\x80\\\"}\", \"n\" : \"[1, 2.5]\"}");
   const std::vector<std::string> none;
   const std::vector<std::string> two = {"x: wrong", "y: \"z\""};
   const std::string document =
-      "{\"deviceInfo\":{\"a\":\"\\u001B\\u00E6\\u00BF\\u0080\"},\"n\":[1,2.5,true,null]}";
+      "{\"deviceInfo\":{\"a\":\"\\u001B\\u00E6\\u00BF\\u0080\"},\"n\":\"[1, 2.5]\"}";
   const std::string restOfLine =
       ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},"
-      "\"sameDeviceAs\":[]";
+      "\"sameDeviceAs\":[],\"sameDeviceCount\":0";
   struct {
     std::string path;
     OpenStatus status;
@@ -310,7 +342,8 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
            document + restOfLine + "}"},
       {"f", OpenStatus::kNotBase64, nullptr, nullptr,
        "{\"file\":\"f\",\"status\":4,\"error\":\"the sealed file is not Base64 text\","
-       "\"findings\":null,\"document\":null,\"key\":null,\"identity\":null,\"sameDeviceAs\":null}"},
+       "\"findings\":null,\"document\":null,\"key\":null,\"identity\":null,\"sameDeviceAs\":null,"
+       "\"sameDeviceCount\":null}"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatFileLine(c.path, c.status, c.document, c.findings), c.line);
@@ -318,27 +351,34 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
 }
 
 // "deviceInfo" is always in the document: the object its text holds, or null when the
-// document has no such string or the string holds no object.
+// document has none. A text that holds no such object is refused before any line shows it.
 TEST(FileLine, DeviceInfoIsAnObjectOrNull) {
   const struct {
     const char* document;
-    const char* shown;
+    const char* shown;  // null: refused
   } cases[] = {
       {"{\"deviceInfo\" : \"{\\\"a\\\" : \\\"b\\\"}\"}", "{\"deviceInfo\":{\"a\":\"b\"}}"},
-      {"{\"deviceInfo\" : \"[1]\"}", "{\"deviceInfo\":null}"},
-      {"{\"deviceInfo\" : \"not JSON\"}", "{\"deviceInfo\":null}"},
-      {"{\"deviceInfo\" : 7}", "{\"deviceInfo\":null}"},
-      {"{\"deviceInfo\" : {\"a\" : \"b\"}}", "{\"deviceInfo\":null}"},
       {"{\"other\" : \"x\"}", "{\"deviceInfo\":null,\"other\":\"x\"}"},
+      {"{\"deviceInfo\" : \"[1]\"}", nullptr},
+      {"{\"deviceInfo\" : \"not JSON\"}", nullptr},
+      {"{\"deviceInfo\" : 7}", nullptr},
+      {"{\"deviceInfo\" : {\"a\" : \"b\"}}", nullptr},
   };
   for (const auto& c : cases) {
+    if (c.shown == nullptr) {
+      OpenedDocument opened;
+      EXPECT_EQ(OpenSealedText(SealText(c.document), DevelopmentPrivateKey(), &opened),
+                OpenStatus::kForeignJson)
+          << c.document;
+      continue;
+    }
     const OpenedDocument opened = SealAndOpen(c.document);
     EXPECT_EQ(FormatFileLine("f", OpenStatus::kOpened, &opened, nullptr),
               std::string("{\"file\":\"f\",\"status\":0,\"error\":null,\"findings\":null,"
                           "\"document\":") +
                   c.shown +
                   ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},"
-                  "\"sameDeviceAs\":[]}")
+                  "\"sameDeviceAs\":[],\"sameDeviceCount\":0}")
         << c.document;
   }
 }
@@ -454,6 +494,44 @@ TEST(InputFiles, FoldersAndListsInOrder) {
                                              uploads + "/b.txt", uploads + "/C.txt",
                                              uploads + "/a.txt", uploads + "/b.txt", "x",
                                              uploads + "/a.txt", "y"}));
+}
+
+// A list is taken as given, but never past what it can be: a name with a zero byte would
+// open another file, and a line longer than any path (a device or a stream of zeros as the
+// list) ends the list with a failed input named after it, never as if the list had ended.
+TEST(InputFiles, ListLinesAreBounded) {
+  const CScratchFolder folder;
+  const struct {
+    std::string text;
+    std::vector<std::string> paths;
+    std::vector<std::string> causes;  // "" where the input has none
+  } cases[] = {
+      {std::string("a\nb\0c\nd\n", 8),
+       {"a", std::string("b\0c", 3), "d"},
+       {"", "a name with a zero byte in it", ""}},
+      {"a\n" + std::string(kMaxListLineSize, 'x') + "\nb\n",
+       {"a", std::string(kMaxListLineSize, 'x'), "b"},
+       {"", "", ""}},
+      {"a\n" + std::string(kMaxListLineSize + 1, 'x') + "\nb\n",
+       {"a", "the-list"},
+       {"", "the list of files has a line over 16,384 bytes; it is read no further"}},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.Write("list", c.text);
+    std::FILE* list = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(list, nullptr);
+    CInputFiles inputs({}, list, "the-list");
+    std::vector<std::string> paths;
+    std::vector<std::string> causes;
+    for (InputFile input; inputs.Next(&input);) {
+      paths.push_back(input.path);
+      causes.push_back(input.cause);
+      EXPECT_EQ(input.status == OpenStatus::kOpened, input.cause.empty()) << input.path;
+    }
+    std::fclose(list);
+    EXPECT_EQ(paths, c.paths);
+    EXPECT_EQ(causes, c.causes);
+  }
 }
 
 // However many files, the workers run no further ahead of the line being written than the

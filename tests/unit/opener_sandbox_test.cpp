@@ -150,6 +150,22 @@ TEST_F(ReaderSandbox, ForbiddenCallsEndOrFailAsDesigned) {
          return OpenFor(inside, O_RDONLY | O_DIRECTORY);
        },
        0, 0},
+      {"an input's open, not waited on and not following a link", false,
+       [](const std::string& inside, const std::string&) {
+         return OpenFor(inside + "/a.txt",
+                        O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+       },
+       0, 0},
+      {"a read with a flag no reader's open uses", false,
+       [](const std::string& inside, const std::string&) {
+         return OpenFor(inside + "/a.txt", O_RDONLY | O_NOATIME);
+       },
+       SIGSYS, 0},
+      {"an unnamed new file", false,
+       [](const std::string& inside, const std::string&) {
+         return OpenFor(inside, O_RDWR | O_TMPFILE);
+       },
+       SIGSYS, 0},
       {"a read of a file given alone", false,
        [](const std::string& inside, const std::string&) {
          return OpenFor(inside + "/../given.txt", O_RDONLY);

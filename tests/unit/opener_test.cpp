@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,34 +20,6 @@
 #include "tools/quorvin-open/document_check.h"
 
 namespace {
-
-TEST(Opener, DecodesOnlyWellFormedBase64) {
-  struct {
-    const char* text;
-    bool decodes;
-    const char* bytes;
-  } const cases[] = {
-      {"", true, ""},
-      {"Zg==", true, "f"},
-      {"Zm8=", true, "fo"},
-      {"Zm9vYmFy", true, "foobar"},
-      {"Zm9vYg==", true, "foob"},
-      {"Zg=", false, ""},       // not whole groups
-      {"Z===", false, ""},      // three padding characters
-      {"Zg==Zg==", false, ""},  // padding before the end
-      {"Zh==", false, ""},      // bits the padding drops are not zero
-      {"Zm9v\n", false, ""},    // a line ending
-      {"Zm 9", false, ""},
-      {"Zm-_", false, ""},  // the URL alphabet
-  };
-  for (const auto& c : cases) {
-    std::string bytes;
-    EXPECT_EQ(DecodeBase64(c.text, &bytes), c.decodes) << c.text;
-    if (c.decodes) {
-      EXPECT_EQ(bytes, c.bytes) << c.text;
-    }
-  }
-}
 
 TEST(Opener, OpensTheSampleFileAndItsDeviceInfo) {
   OpenedDocument opened;
@@ -121,16 +99,20 @@ TEST(Opener, ReportsEachKindOfBadInput) {
       {"EC key", sample, ReadFixture("keys/dev-ec-private.pem"), OpenStatus::kKeyNotRsa1024,
        "not an RSA key"},
       {"other key", sample, ReadDevelopmentPrivateKey("other"), OpenStatus::kWrongKey, ""},
-      {"not JSON", notJson, key, OpenStatus::kWrongKey, ""},
-      {"JSON but no object", jsonArray, key, OpenStatus::kWrongKey, ""},
       {"block above the modulus", allOnes, key, OpenStatus::kWrongKey, ""},
+      // Text, not noise, comes out: the key is right, the text is no document.
+      {"not JSON", notJson, key, OpenStatus::kForeignJson,
+       "line 1, column 1: not a JSON object: an unexpected \"t\""},
+      {"JSON but no object", jsonArray, key, OpenStatus::kForeignJson,
+       "line 1, column 1: not a JSON object: an unexpected \"[\""},
   };
   for (const auto& c : cases) {
     OpenedDocument opened;
     EXPECT_EQ(OpenSealedText(c.sealed, c.key, &opened), c.status) << c.what;
     EXPECT_EQ(opened.document, "") << c.what;
     EXPECT_EQ(opened.fault, c.cause) << c.what;
-    EXPECT_EQ(opened.keyIndex, OpenedDocument::kNoKey) << c.what;
+    EXPECT_EQ(opened.keyIndex, c.status == OpenStatus::kForeignJson ? 0 : OpenedDocument::kNoKey)
+        << c.what;
   }
 }
 
@@ -161,7 +143,7 @@ std::string SealedWith(const char* keyName, const std::string& document) {
 // keys come in; the documents this program writes and others alike.
 TEST(Opener, OpensEachFileWithTheKeyThatOpensIt) {
   const std::string machine = BuildActivationDocument(MachineValues());
-  const std::string other = "{\"a\" : 1}";
+  const std::string other = "{\"a\" : \"1\"}";
   for (const auto& order : std::vector<std::vector<const char*>>{{"builtin", "other"},
                                                                   {"other", "builtin"}}) {
     const KeyRing ring(order);
@@ -236,6 +218,126 @@ TEST(Opener, TellsDamageAfterSealingFromAWrongKey) {
   }
   EXPECT_EQ(DescribeOpenFault(OpenStatus::kDamaged, "block 5 of 5 does not open"),
             "block 5 of 5 does not open: the file was damaged or cut after sealing");
+}
+
+// A block changed after sealing opens to noise: whichever byte of whichever block after the
+// first is changed, the file is damaged at that block, and it never opens.
+TEST(Opener, NamesTheChangedBlockWhereverTheChangeIs) {
+  std::string blocks;
+  ASSERT_TRUE(DecodeBase64(ReadFixture("vectors/machine.sealed"), &blocks));
+  const std::size_t count = blocks.size() / kSealBlockSize;
+  const KeyRing ring({"other", "builtin"});
+  std::size_t tried = 0;
+  for (std::size_t block = 1; block < count; ++block) {
+    for (std::size_t at = 0; at < kSealBlockSize; at += 4) {
+      std::string bytes = blocks;
+      // One bit of the byte, a different one along the block.
+      bytes[block * kSealBlockSize + at] ^= static_cast<char>(1 << (at / 4 % 8));
+      std::vector<char> text(kSealedTextSize, '\0');
+      ASSERT_GT(Base64Encode(text.data(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                             static_cast<int32_t>(bytes.size()),
+                             static_cast<int32_t>(text.size())),
+                0);
+      OpenedDocument opened;
+      const std::string where = "block " + std::to_string(block + 1) + ", byte " +
+                                std::to_string(at);
+      EXPECT_EQ(OpenSealedText(text.data(), ring.openers, &opened), OpenStatus::kDamaged)
+          << where;
+      EXPECT_EQ(opened.fault, "block " + std::to_string(block + 1) + " of " +
+                                  std::to_string(count) + " does not open")
+          << where;
+      ++tried;
+    }
+  }
+  EXPECT_EQ(tried, (count - 1) * kSealBlockSize / 4);
+}
+
+// The machine's document with text inserted before the member named, or with its first
+// occurrence of from replaced by to.
+std::string MachineDocumentWith(const std::string& from, const std::string& to) {
+  std::string document = ReadFixture("vectors/machine.json");
+  const std::size_t at = document.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return document.replace(at, from.size(), to);
+}
+
+// The reader takes exactly the JSON this program writes: anything else opens with the key
+// but is refused, naming what is wrong and where, outside "deviceInfo" or in its text.
+TEST(Opener, RefusesJsonThisProgramDoesNotWrite) {
+  const std::string deep(1001, '[');
+  const std::string platform = "   \"platform\"";
+  const std::string cpuModel = "\\\"cpuModel\\\"";
+  struct {
+    const char* what;
+    std::string document;
+    std::string fault;  // the end of opened.fault
+  } const cases[] = {
+      {"member twice",
+       MachineDocumentWith("\n}\n", ",\n   \"deviceFingerPrint\" : \"88440ff9dd5d5c6819d6d4652279a1bc\"\n}\n"),
+       "line 8, column 4: member \"deviceFingerPrint\" appears twice"},
+      {"member twice in deviceInfo",
+       MachineDocumentWith(cpuModel, "\\\"osVersion\\\" : \\\"x\\\",\\n   " + cpuModel),
+       "deviceInfo, line 8, column 4: member \"osVersion\" appears twice"},
+      {"nested deep", MachineDocumentWith(platform, "   \"deep\" : " + deep + ",\n" + platform),
+       "line 6, column 13: member \"deep\" nested deeper than a document can be"},
+      {"nested deep in deviceInfo",
+       MachineDocumentWith(cpuModel, "\\\"deep\\\" : " + deep + ",\\n   " + cpuModel),
+       "deviceInfo, line 2, column 13: member \"deep\" nested deeper than a document can be"},
+      {"an object for a member", MachineDocumentWith("\"1.0\"", "{}"),
+       "member \"assistantVersion\" nested deeper than a document can be"},
+      {"a comment", MachineDocumentWith(platform, "   // edited\n" + platform),
+       "line 6, column 4: a comment"},
+      {"a trailing comma", MachineDocumentWith("\"Lumetra\"\n", "\"Lumetra\",\n"),
+       "a comma after the last member"},
+      // Before the document it would be a high byte at a block's start, which sealing refuses.
+      {"a byte-order mark", MachineDocumentWith(": \"{", ": \"\xEF\xBB\xBF{"),
+       "deviceInfo, line 1, column 1: a byte-order mark before the object"},
+      {"raw control bytes", ReadFixture("sealed/raw-control-bytes.json"),
+       "line 4, column 48: a raw byte 0x1B inside a string"},
+      {"a number", MachineDocumentWith("\"1.0\"", "1e400"),
+       "member \"assistantVersion\" is a number, not a string"},
+      {"true", MachineDocumentWith("\"1.0\"", "true"),
+       "member \"assistantVersion\" is true or false, not a string"},
+      {"null", MachineDocumentWith("\"1.0\"", "null"),
+       "member \"assistantVersion\" is null, not a string"},
+      {"a lone surrogate", MachineDocumentWith("Lumetra", "\\uD800"),
+       "an escape \\uD800, which this program never writes"},
+      {"a high code point", MachineDocumentWith("Lumetra", "\\u00E9"),
+       "an escape \\u00E9, which this program never writes"},
+      {"an escape JSON lacks", MachineDocumentWith("Lumetra", "\\x41"),
+       "an escape \"\\x\" that JSON does not have"},
+      {"something after", ReadFixture("vectors/machine.json") + "{}",
+       "line 9, column 1: something after the object"},
+      {"an empty deviceInfo text", MachineDocumentWith(cpuModel, "\\\"\\\"").substr(0, 0) +
+                                       "{\"deviceInfo\" : \"\"}",
+       "deviceInfo, line 1, column 1: no object: the text holds only blanks"},
+      // Lines count as jsoncpp counts them: a bare carriage return ends one.
+      {"carriage returns", "{\r\"a\" : \"b\",\r\n\"a\" : \"c\"}", "line 3, column 1: member \"a\" appears twice"},
+  };
+  for (const auto& c : cases) {
+    OpenedDocument opened;
+    ASSERT_FALSE(SealText(c.document).empty()) << c.what;
+    EXPECT_EQ(OpenSealedText(SealText(c.document), DevelopmentPrivateKey(), &opened),
+              OpenStatus::kForeignJson)
+        << c.what;
+    EXPECT_EQ(opened.fault.substr(opened.fault.size() - std::min(opened.fault.size(), c.fault.size())),
+              c.fault)
+        << c.what;
+    EXPECT_EQ(opened.document, "") << c.what;
+    EXPECT_EQ(opened.keyIndex, 0u) << c.what;
+  }
+  EXPECT_EQ(DescribeOpenFault(OpenStatus::kForeignJson, "line 9, column 4: member \"macAddress\" appears twice"),
+            "the document is not JSON as this program writes it: line 9, column 4: member "
+            "\"macAddress\" appears twice");
+  // What JSON allows and the printing alone differs in opens; --check names it.
+  for (const std::string& document :
+       {std::string("{\"a\":\"b\"}"), std::string("\t{ \"a\" : \"\\u0041\\/\" }\r\n"),
+        MachineDocumentWith("\n", "\r\n")}) {
+    OpenedDocument opened;
+    EXPECT_EQ(OpenSealedText(SealText(document), DevelopmentPrivateKey(), &opened),
+              OpenStatus::kOpened)
+        << document;
+  }
 }
 
 // The test vectors that docs/format.md gives other implementations (and the program-run
@@ -334,14 +436,15 @@ TEST(Opener, RefusesFilesOverTheSizeLimit) {
 TEST(Opener, DocumentWithoutDeviceInfoHasNone) {
   const KeySlot slot(ReadDevelopmentPublicKey("builtin"));
   char sealed[kSealedTextSize] = {};
-  SealDocumentWithKey(slot.bytes, "{\"deviceInfo\" : 5}\n", sealed);
+  SealDocumentWithKey(slot.bytes, "{\"other\" : \"5\"}\n", sealed);
   OpenedDocument opened;
   ASSERT_EQ(OpenSealedText(sealed, ReadDevelopmentPrivateKey("builtin"), &opened),
             OpenStatus::kOpened);
-  EXPECT_EQ(opened.document, "{\"deviceInfo\" : 5}\n");
+  EXPECT_EQ(opened.document, "{\"other\" : \"5\"}\n");
   EXPECT_FALSE(opened.hasDeviceInfo);
+  EXPECT_TRUE(opened.deviceInfoObject.isNull());
   // Looking for the member must not add it to a document that lacks it.
-  ASSERT_EQ(OpenSealedText(SealText("{\"a\" : 1}"), DevelopmentPrivateKey(), &opened),
+  ASSERT_EQ(OpenSealedText(SealText("{\"a\" : \"1\"}"), DevelopmentPrivateKey(), &opened),
             OpenStatus::kOpened);
   EXPECT_EQ(opened.root.getMemberNames(), std::vector<std::string>{"a"});
 }
@@ -373,5 +476,46 @@ TEST(Opener, ReportsUnreadableFiles) {
   EXPECT_EQ(DescribeOpenFault(OpenStatus::kFileUnreadable, "no such file"),
             "cannot read the sealed file: no such file");
 }
+
+#ifndef _WIN32
+// What is not a regular file is refused at once, never waited on: a FIFO with no writer, a
+// device that never ends; a key or a list may be a pipe, a sealed file not. A folder's
+// entries are not followed through symbolic links; a path given is.
+TEST(Opener, RefusesInputsThatAreNotFiles) {
+  const CScratchFolder folder;
+  const std::string fifo = folder.PathOf("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string sample = folder.Write("sample", ReadFixture("sealed/sample-document.sealed"));
+  const std::string link = folder.PathOf("link");
+  ASSERT_EQ(symlink(sample.c_str(), link.c_str()), 0);
+  struct {
+    std::string path;
+    bool followLinks;
+    OpenStatus status;
+    const char* cause;
+  } const cases[] = {
+      {fifo, true, OpenStatus::kFileUnreadable, "a FIFO, not a regular file"},
+      {"/dev/zero", true, OpenStatus::kFileUnreadable, "a device, not a regular file"},
+      {link, false, OpenStatus::kFileUnreadable, "a symbolic link, not followed"},
+      {link, true, OpenStatus::kOpened, ""},
+  };
+  for (const auto& c : cases) {
+    std::string content;
+    std::string cause;
+    EXPECT_EQ(ReadSealedFile(c.path, &content, &cause, c.followLinks), c.status) << c.path;
+    EXPECT_EQ(cause, c.cause) << c.path;
+  }
+  std::string pem;
+  std::string cause;
+  EXPECT_FALSE(ReadKeyFile("/dev/zero", &pem, &cause));
+  EXPECT_EQ(cause, "a device, not a regular file");
+  // A key file past any key's size is read no further.
+  const std::string big = folder.Write("big.pem", std::string(kMaxKeyFileSize + 1, 'A'));
+  EXPECT_FALSE(ReadKeyFile(big, &pem, &cause));
+  EXPECT_EQ(cause, "over 65,536 bytes, more than any key file");
+  EXPECT_TRUE(ReadKeyFile(folder.Write("at-limit.pem", std::string(kMaxKeyFileSize, 'A')), &pem,
+                          &cause));
+}
+#endif
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "activation/sealing_keys.h"
+#include "tests/support/opener_support.h"
 #include "tools/quorvin-open/opener.h"
 
 inline std::string ReadFixture(const std::string& relativePath) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "activation/base64.h"
 #include "activation/sealing_key_loading.h"
 #include "sealing_fixtures.h"
 

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "device/address_notes.h"
+#include "device/hex_digits.h"
+#include "device/terminal_controls.h"
 #include "tools/cli/number_text.h"
 
 namespace {
@@ -31,18 +33,17 @@ const wchar_t* TypeName(std::uint32_t type) {
   return L"other";
 }
 
-// Up to the first zero or the field's end; control characters as \xHH.
+// Up to the first zero or the field's end; controls (C0, DEL and C1) as \xHH.
 std::wstring Description(const AdapterRecord& record, DescriptionToText toText) {
   const void* end = std::memchr(record.description, 0, kAdapterDescriptionSize);
   const std::size_t length =
       end ? static_cast<const char*>(end) - record.description : kAdapterDescriptionSize;
   std::wstring shown;
   for (const wchar_t c : toText(record.description, length)) {
-    if (c < 0x20 || c == 0x7F) {
-      static const wchar_t kHex[] = L"0123456789ABCDEF";
+    if (IsTerminalControl(static_cast<unsigned long>(c))) {
       shown += L"\\x";
-      shown += kHex[(c >> 4) & 0xF];
-      shown += kHex[c & 0xF];
+      shown += static_cast<wchar_t>(UpperHexDigit(c >> 4));
+      shown += static_cast<wchar_t>(UpperHexDigit(c));
     } else {
       shown += c;
     }

@@ -28,6 +28,7 @@ made openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$work/
 made softhsm2-util --import "$work/ec.pem" --token centre --label ec --id 03 --pin 4321
 echo 4321 >"$work/pin"
 echo 1111 >"$work/wrong-pin"
+head -c 5000 /dev/zero | tr "\\0" 1 >"$work/long-pin"
 token="pkcs11:token=centre;object=sealing;type=private?pin-source=file:$work/pin"
 
 # same NAME ARGS...: the token's run (--key TOKEN) against the file's (--key KEY.pem), the
@@ -65,6 +66,8 @@ refusals=(
   "RSA-2048 key|7|pkcs11:token=centre;object=rsa2048?pin-source=file:$work/pin|$module|the private key is not a 1024-bit RSA key: the token's key is an RSA key of 2048 bits, not 1024"
   "EC key|7|pkcs11:token=centre;object=ec?pin-source=file:$work/pin|$module|the private key is not a 1024-bit RSA key: the token's key is not an RSA key"
   "PIN file missing|6|pkcs11:token=centre;object=sealing?pin-source=file:$work/absent|$module|the PIN file \"[^\"]*absent\" cannot be read: no such file"
+  "PIN file a device|6|pkcs11:token=centre;object=sealing?pin-source=file:/dev/zero|$module|the PIN file \"/dev/zero\" cannot be read: a device, not a regular file"
+  "PIN file too long|6|pkcs11:token=centre;object=sealing?pin-source=file:$work/long-pin|$module|the PIN file \"[^\"]*long-pin\" cannot be read: over 4,096 bytes, more than any PIN file"
 )
 for refusal in "${refusals[@]}"; do
   IFS='|' read -r name code uri library message <<<"$refusal"

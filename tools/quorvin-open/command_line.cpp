@@ -38,8 +38,9 @@ const char kReaderUsage[] =
     "--json prints one JSON object per file and line, in the order given, opening them on\n"
     "every processor it may use (or N threads, 1 to 256); with --check each opened\n"
     "document is checked too.\n"
-    "A FOLDER gives its regular files, sorted by name (not its folders, not hidden files);\n"
-    "LIST has one path a line (\"-\" is standard input), taken after the FILEs.\n"
+    "A FOLDER gives its regular files, sorted by name (not its folders, hidden files or\n"
+    "symbolic links); LIST has one path a line (\"-\" is standard input), taken after the\n"
+    "FILEs. A FILE must be a regular file; standard input is read once at most.\n"
     "\n"
     "exit codes: 0 opened, 2 file unreadable, 3 empty file, 4 not Base64,\n"
     "            5 not whole 128-byte blocks, 6 key unreadable, 7 key not RSA-1024,\n"
@@ -47,7 +48,8 @@ const char kReaderUsage[] =
     "            10 output not written, 11 check failed, 12 other machine (--compare),\n"
     "            13 file over 16,384 bytes, 14 not every file opened (--json),\n"
     "            15 damaged after sealing, 16 first address changed (--compare),\n"
-    "            17 device address changed (--compare), 18 sandbox not set up,\n"
+    "            17 device address changed (--compare),\n"
+    "            18 not JSON as this program writes it, 19 sandbox not set up,\n"
     "            64 wrong command line\n";
 
 namespace {
@@ -202,8 +204,10 @@ ReaderCommand ParseReaderCommandLine(const std::vector<std::string>& arguments) 
   // Standard input holds one thing.
   int fromStandardInput = command.filesFrom == "-" ? 1 : 0;
   for (const std::string& file : command.files) fromStandardInput += file == "-" ? 1 : 0;
+  for (const std::string& key : command.keyPaths) fromStandardInput += key == "-" ? 1 : 0;
   if (fromStandardInput > 1) {
-    return Wrong("standard input (\"-\") can be read only once: as one FILE or as LIST");
+    return Wrong(
+        "standard input (\"-\") can be read only once: as one FILE, as LIST or as one key");
   }
 
   if (command.action == ReaderAction::kCompare) {

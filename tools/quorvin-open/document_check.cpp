@@ -158,3 +158,11 @@ bool CheckActivationDocument(const OpenedDocument& opened, std::vector<std::stri
   }
   return findings->size() == before;
 }
+
+std::string ForeignJsonFinding(const std::string& fault) {
+  const std::string inner = std::string(kOuterMemberNames[kOuterDeviceInfo]) + ", ";
+  if (fault.compare(0, inner.size(), inner) == 0) {
+    return std::string(kOuterMemberNames[kOuterDeviceInfo]) + ": " + fault.substr(inner.size());
+  }
+  return "document: " + fault;
+}

@@ -3,10 +3,9 @@
 #include <json/writer.h>
 
 #include "activation/json_text.h"
+#include "device/hex_digits.h"
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void Print(const Json::Value& value, std::string* text) {
   switch (value.type()) {
@@ -70,8 +69,8 @@ std::string QuoteJsonLineText(const std::string& text) {
       line += c;
     } else {
       line += "\\u00";
-      line += kHexDigits[byte >> 4];
-      line += kHexDigits[byte & 0x0F];
+      line += UpperHexDigit(byte >> 4);
+      line += UpperHexDigit(byte);
     }
   }
   return line;

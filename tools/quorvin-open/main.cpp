@@ -1,7 +1,9 @@
 // quorvin-open: prints, checks or compares the documents sealed in activation information
 // files, for the holder of the sealing key's private half (tests and the activation service).
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,7 +21,9 @@
 #include "tools/quorvin-open/command_line.h"
 #include "tools/quorvin-open/document_check.h"
 #include "tools/quorvin-open/document_compare.h"
+#include "tools/quorvin-open/held_lines.h"
 #include "tools/quorvin-open/identity_notes.h"
+#include "tools/quorvin-open/input_file.h"
 #include "tools/quorvin-open/many_files.h"
 #include "tools/quorvin-open/opener.h"
 #include "tools/quorvin-open/sandbox.h"
@@ -73,9 +77,7 @@ int LoadKeys(const ReaderCommand& options, bool withOpeners, LoadedKeys* loaded)
         return FailFor(TokenKeyUriForMessages(path), status, cause);
     } else {
       std::string pem;
-      if (!ReadWholeFile(path, &pem, &cause)) {
-        return FailFor(path, OpenStatus::kKeyUnreadable, cause);
-      }
+      if (!ReadKeyFile(path, &pem, &cause)) return FailFor(path, OpenStatus::kKeyUnreadable, cause);
       status = LoadPrivateKey(pem, &key, &cause);
       if (status != OpenStatus::kOpened) return FailFor(path, status, cause);
     }
@@ -90,6 +92,35 @@ int LoadKeys(const ReaderCommand& options, bool withOpeners, LoadedKeys* loaded)
     loaded->owned.push_back(std::move(key));
   }
   return 0;
+}
+
+// Opens each of paths as a sealed file, all before any is read; 0 or the exit code after the
+// line naming the first that cannot be opened (one that is not a regular file among them).
+int OpenInputs(const std::vector<std::string>& paths, std::vector<CInputFile>* files) {
+  for (const std::string& path : paths) {
+    std::string cause;
+    files->emplace_back();
+    if (!OpenInputFile(path, InputKind::kSealedFile, true, &files->back(), &cause)) {
+      return FailFor(path, OpenStatus::kFileUnreadable, cause);
+    }
+  }
+  return 0;
+}
+
+// Reads the opened sealed file and opens it with every key; its status, opened->fault
+// saying what caused a failure.
+OpenStatus ReadAndOpen(CInputFile& file, const LoadedKeys& keys, OpenedDocument* opened) {
+  std::string text;
+  OpenStatus status = ReadSealedInput(file, &text, &opened->fault);
+  if (status == OpenStatus::kOpened) status = OpenSealedText(text, keys.openers, opened);
+  return status;
+}
+
+// The same, 0 or the exit code after the line naming the file.
+int OpenFile(const std::string& path, CInputFile& file, const LoadedKeys& keys,
+             OpenedDocument* opened) {
+  const OpenStatus status = ReadAndOpen(file, keys, opened);
+  return status == OpenStatus::kOpened ? 0 : FailFor(path, status, opened->fault);
 }
 
 // What the confined reader may read for its keys: a token's module (SoftHSM2 among them)
@@ -136,35 +167,6 @@ int Confine(const ReaderCommand& options, const SandboxPlan& plan) {
   return static_cast<int>(OpenStatus::kNotConfined);
 }
 
-// A FILE of a single-file command: a named file's bytes are read before the reader is
-// confined (nothing of them parsed until after), standard input once it is confined.
-struct PendingInput {
-  std::string path;
-  bool read = false;
-  OpenStatus status = OpenStatus::kOpened;
-  std::string text;
-  std::string fault;
-};
-
-PendingInput ReadUnlessStandardInput(const std::string& path) {
-  PendingInput input;
-  input.path = path;
-  if (path == "-") return input;
-  input.status = ReadSealedFile(path, &input.text, &input.fault);
-  input.read = true;
-  return input;
-}
-
-// Reads input if still to be read and opens it with every key; 0 or the exit code after
-// the line naming the file.
-int OpenFile(PendingInput& input, const LoadedKeys& keys, OpenedDocument* opened) {
-  if (!input.read) input.status = ReadSealedFile(input.path, &input.text, &input.fault);
-  OpenStatus status = input.status;
-  opened->fault = input.fault;
-  if (status == OpenStatus::kOpened) status = OpenSealedText(input.text, keys.openers, opened);
-  return status == OpenStatus::kOpened ? 0 : FailFor(input.path, status, opened->fault);
-}
-
 // The processors this process may run on (its affinity), at least one.
 unsigned UsableProcessors() {
 #ifdef __linux__
@@ -190,11 +192,12 @@ int RunJson(const ReaderCommand& options) {
   if (const int failed = LoadKeys(options, false, &keys)) return failed;
   std::FILE* list = nullptr;
   if (!options.filesFrom.empty()) {
-    list = options.filesFrom == "-" ? stdin : std::fopen(options.filesFrom.c_str(), "rb");
-    if (list == nullptr) {
-      std::string cause;
-      std::string ignored;
-      ReadWholeFile(options.filesFrom, &ignored, &cause);
+    // A folder, a device or a list that cannot be opened is an error, never an empty list.
+    CInputFile listFile;
+    std::string cause;
+    if (!OpenInputFile(options.filesFrom, InputKind::kKeyOrList, true, &listFile, &cause) ||
+        (list = listFile.ReleaseToStream()) == nullptr) {
+      if (cause.empty()) cause = std::strerror(errno);
       return FailFor(options.filesFrom, OpenStatus::kFileUnreadable,
                      "the list of files cannot be read: " + cause);
     }
@@ -211,7 +214,7 @@ int RunJson(const ReaderCommand& options) {
   plan.readAnywhere |= !options.filesFrom.empty();
   PrepareTemporaryFile();
   if (const int failed = Confine(options, plan)) return failed;
-  CInputFiles inputs(options.files, list);
+  CInputFiles inputs(options.files, list, options.filesFrom);
   std::string fault;
   const OpenStatus status = OpenManyFiles(
       inputs, keys.keys, options.check, jobs,
@@ -229,12 +232,14 @@ int RunJson(const ReaderCommand& options) {
 int RunCompare(const ReaderCommand& options) {
   LoadedKeys keys;
   if (const int failed = LoadKeys(options, true, &keys)) return failed;
-  PendingInput inputs[2] = {ReadUnlessStandardInput(options.files[0]),
-                            ReadUnlessStandardInput(options.files[1])};
+  std::vector<CInputFile> files;
+  if (const int failed = OpenInputs(options.files, &files)) return failed;
   if (const int failed = Confine(options, PlanForKeys(options))) return failed;
   OpenedDocument documents[2];
   for (int i = 0; i < 2; ++i) {
-    if (const int failed = OpenFile(inputs[i], keys, &documents[i])) return failed;
+    if (const int failed = OpenFile(options.files[i], files[i], keys, &documents[i])) {
+      return failed;
+    }
   }
   std::vector<MemberComparison> members;
   const ComparisonVerdict verdict = CompareDocuments(documents[0], documents[1], &members);
@@ -253,10 +258,22 @@ int RunCompare(const ReaderCommand& options) {
 int RunSingle(const ReaderCommand& options) {
   LoadedKeys keys;
   if (const int failed = LoadKeys(options, true, &keys)) return failed;
-  PendingInput input = ReadUnlessStandardInput(options.files[0]);
+  std::vector<CInputFile> files;
+  if (const int failed = OpenInputs(options.files, &files)) return failed;
   if (const int failed = Confine(options, PlanForKeys(options))) return failed;
   OpenedDocument opened;
-  if (const int failed = OpenFile(input, keys, &opened)) return failed;
+  if (options.action == ReaderAction::kCheck) {
+    // What the strict reading refuses is no document this program writes: one finding.
+    const OpenStatus status = ReadAndOpen(files[0], keys, &opened);
+    if (status == OpenStatus::kForeignJson) {
+      std::fprintf(stderr, "quorvin-open: %s\n",
+                   EscapeForTerminal(ForeignJsonFinding(opened.fault), false).c_str());
+      return static_cast<int>(OpenStatus::kCheckFailed);
+    }
+    if (status != OpenStatus::kOpened) return FailFor(options.files[0], status, opened.fault);
+  } else if (const int failed = OpenFile(options.files[0], files[0], keys, &opened)) {
+    return failed;
+  }
   if (options.action == ReaderAction::kCheck) {
     std::vector<std::string> findings;
     if (CheckActivationDocument(opened, &findings)) return 0;

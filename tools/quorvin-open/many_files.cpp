@@ -1,7 +1,9 @@
 #include "tools/quorvin-open/many_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -9,9 +11,8 @@
 #include <thread>
 #include <utility>
 
-#include "activation/document.h"
 #include "tools/quorvin-open/document_check.h"
-#include "tools/quorvin-open/identity_notes.h"
+#include "tools/quorvin-open/held_lines.h"
 #include "tools/quorvin-open/json_line.h"
 
 namespace {
@@ -33,8 +34,13 @@ bool ListFolder(const std::string& folder, std::vector<std::string>* paths, std:
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
     const std::string name = it->path().filename().string();
+    // The entry itself, not what a symbolic link names: an upload folder's links are not
+    // followed.
     std::error_code ignored;
-    if (name.empty() || name[0] == '.' || !it->is_regular_file(ignored)) continue;
+    const std::filesystem::file_status status = it->symlink_status(ignored);
+    if (name.empty() || name[0] == '.' || status.type() != std::filesystem::file_type::regular) {
+      continue;
+    }
     names.push_back(name);
   }
   if (error) {
@@ -52,13 +58,20 @@ bool ListFolder(const std::string& folder, std::vector<std::string>* paths, std:
   return true;
 }
 
-// One line of list without its line ending; false at the end of the list.
-bool ReadListLine(std::FILE* list, std::string* line) {
+// What reading one line of a list gave.
+enum class ListLine { kLine, kEnd, kUnreadable, kTooLong };
+
+// One line of list without its line ending, at most kMaxListLineSize bytes.
+ListLine ReadListLine(std::FILE* list, std::string* line) {
   line->clear();
   int c;
-  while ((c = std::fgetc(list)) != EOF && c != '\n') line->push_back(static_cast<char>(c));
+  while ((c = std::fgetc(list)) != EOF && c != '\n') {
+    if (line->size() == kMaxListLineSize) return ListLine::kTooLong;
+    line->push_back(static_cast<char>(c));
+  }
+  if (c == EOF && std::ferror(list)) return ListLine::kUnreadable;
   if (!line->empty() && line->back() == '\r') line->pop_back();
-  return c != EOF || !line->empty();
+  return c != EOF || !line->empty() ? ListLine::kLine : ListLine::kEnd;
 }
 
 // The results the workers fill and the writer takes, in order, from a window of at most
@@ -67,12 +80,20 @@ class CResultWindow {
  public:
   CResultWindow(CInputFiles& inputs, std::size_t size) : m_inputs(inputs), m_size(size) {}
 
-  // The next input and its index; false when there is none left or the run stops.
+  // The next input and its index; false when there is none left or the run stops. The
+  // inputs are taken one claim at a time, but outside the window's lock: a slow list or
+  // folder holds up the other claims, never the writer nor the workers' results.
   bool Claim(std::size_t* index, InputFile* input) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_stop || m_inputsDone || m_next < m_first + m_size; });
-    if (m_stop || m_inputsDone) return false;
-    if (!m_inputs.Next(input)) {
+    std::lock_guard<std::mutex> claiming(m_claimMutex);
+    {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      m_changed.wait(lock, [&] { return m_stop || m_inputsDone || m_next < m_first + m_size; });
+      if (m_stop || m_inputsDone) return false;
+    }
+    // Only a claim adds to the window, and this is the only one: the room stays.
+    const bool more = m_inputs.Next(input);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!more) {
       m_inputsDone = true;
       m_changed.notify_all();
       return false;
@@ -119,6 +140,7 @@ class CResultWindow {
   };
   CInputFiles& m_inputs;
   const std::size_t m_size;
+  std::mutex m_claimMutex;  // one claim at a time takes the next input
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::deque<Slot> m_slots;  // the files from index m_first on
@@ -133,7 +155,9 @@ FileResult OpenOne(const InputFile& input, const std::vector<CBlockOpener*>& ope
   std::string text;
   OpenedDocument opened;
   OpenStatus status = input.status;
-  if (status == OpenStatus::kOpened) status = ReadSealedFile(input.path, &text, &opened.fault);
+  if (status == OpenStatus::kOpened) {
+    status = ReadSealedFile(input.path, &text, &opened.fault, input.followLinks);
+  }
   if (status == OpenStatus::kOpened) status = OpenSealedText(text, openers, &opened);
   std::vector<std::string> findings;
   const bool opens = status == OpenStatus::kOpened;
@@ -153,16 +177,42 @@ FileResult OpenOne(const InputFile& input, const std::vector<CBlockOpener*>& ope
   return result;
 }
 
+// Hands writeLine every held line in order, finished with the file's group. False when
+// the temporary file cannot be read back (*fault says why) or writeLine gave false (*fault
+// then empty).
+bool WriteHeldLines(CHeldLines& lines, const std::vector<std::pair<bool, DeviceFingerprint>>& kept,
+                    const std::function<bool(const std::string&)>& writeLine, std::string* fault) {
+  if (!lines.FinishWriting(fault)) return false;
+  fault->clear();
+  const CSameDeviceIndex index(kept.size(), [&](std::size_t i) -> const unsigned char* {
+    return kept[i].first && kept[i].second.known ? kept[i].second.bytes : nullptr;
+  });
+  std::string line;
+  std::vector<std::string> quotedOthers;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const SameDeviceGroup group = index.GroupOf(i, kSameDeviceShown);
+    quotedOthers.resize(group.firstOthers.size());
+    for (std::size_t k = 0; k < group.firstOthers.size(); ++k) {
+      if (!lines.QuotedFile(group.firstOthers[k], &quotedOthers[k], fault)) return false;
+    }
+    if (!lines.Head(i, &line, fault)) return false;
+    FinishFileLine(kept[i].first, quotedOthers, group.othersCount, &line);
+    if (!writeLine(line)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-CInputFiles::CInputFiles(std::vector<std::string> files, std::FILE* list)
-    : m_files(std::move(files)), m_list(list) {}
+CInputFiles::CInputFiles(std::vector<std::string> files, std::FILE* list, std::string listPath)
+    : m_files(std::move(files)), m_list(list), m_listPath(std::move(listPath)) {}
 
 bool CInputFiles::Next(InputFile* input) {
   *input = InputFile();
   while (true) {
     if (m_nextInFolder < m_folderPaths.size()) {
       input->path = std::move(m_folderPaths[m_nextInFolder++]);
+      input->followLinks = false;
       return true;
     }
     m_folderPaths.clear();
@@ -182,61 +232,29 @@ bool CInputFiles::Next(InputFile* input) {
     }
     if (m_list == nullptr) return false;
     std::string line;
-    while (ReadListLine(m_list, &line)) {
+    ListLine read;
+    while ((read = ReadListLine(m_list, &line)) == ListLine::kLine) {
       if (line.empty()) continue;
+      if (line.find('\0') != std::string::npos) {
+        // Opened, it would name the file up to the zero byte: another one.
+        input->status = OpenStatus::kFileUnreadable;
+        input->cause = "a name with a zero byte in it";
+      }
       input->path = std::move(line);
       return true;
     }
+    const int error = errno;
     m_list = nullptr;
-    return false;
+    if (read == ListLine::kEnd) return false;
+    // Never an end of the list that is not its end.
+    input->path = m_listPath;
+    input->status = OpenStatus::kFileUnreadable;
+    input->cause =
+        read == ListLine::kTooLong
+            ? "the list of files has a line over 16,384 bytes; it is read no further"
+            : std::string("the list of files cannot be read on: ") + std::strerror(error);
+    return true;
   }
-}
-
-std::string FormatFileLineHead(const std::string& path, OpenStatus status,
-                               const OpenedDocument* document,
-                               const std::vector<std::string>* findings,
-                               const std::string& cause, const std::string* key) {
-  std::string line = "{\"file\":" + QuoteJsonLineText(path) +
-                     ",\"status\":" + std::to_string(static_cast<int>(status)) + ",\"error\":";
-  line += status == OpenStatus::kOpened ? "null"
-                                        : QuoteJsonLineText(DescribeOpenFault(status, cause));
-  line += ",\"findings\":";
-  if (findings == nullptr) {
-    line += "null";
-  } else {
-    line += '[';
-    for (std::size_t i = 0; i < findings->size(); ++i) {
-      if (i != 0) line += ',';
-      line += QuoteJsonLineText((*findings)[i]);
-    }
-    line += ']';
-  }
-  line += ",\"document\":";
-  if (document == nullptr) {
-    line += "null";
-  } else {
-    Json::Value shown = document->root;
-    shown[kOuterMemberNames[kOuterDeviceInfo]] = document->deviceInfoObject;
-    line += PrintJsonLine(shown);
-  }
-  line += ",\"key\":";
-  line += key == nullptr ? "null" : QuoteJsonLineText(*key);
-  line += ",\"identity\":";
-  line += document == nullptr ? "null" : PrintJsonLine(IdentityOf(*document));
-  return line;
-}
-
-std::string FormatFileLine(const std::string& path, OpenStatus status,
-                           const OpenedDocument* document,
-                           const std::vector<std::string>* findings, const std::string& cause,
-                           const std::string* key, const std::vector<std::string>* sameDeviceAs) {
-  std::string line = FormatFileLineHead(path, status, document, findings, cause, key);
-  std::vector<std::string> quoted;
-  if (sameDeviceAs != nullptr) {
-    for (const std::string& other : *sameDeviceAs) quoted.push_back(QuoteJsonLineText(other));
-  }
-  FinishFileLine(document != nullptr, quoted, &line);
-  return line;
 }
 
 OpenStatus OpenInOrder(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys,
@@ -282,13 +300,16 @@ OpenStatus OpenManyFiles(CInputFiles& inputs, const std::vector<const CPrivateKe
                          const std::function<bool(const std::string&)>& writeLine,
                          std::string* fault) {
   std::string cause;
-  CSameDeviceLines lines;
+  CHeldLines lines;
+  // Beside each held line: whether its file opened, and its fingerprint.
+  std::vector<std::pair<bool, DeviceFingerprint>> kept;
   OpenStatus status = OpenInOrder(inputs, keys, check, jobs, [&](const FileResult& result) {
-    return lines.Add(result.line, result.fileTextLength, result.opened, result.fingerprint,
-                     &cause);
+    kept.emplace_back(result.opened, result.fingerprint);
+    return lines.Add(result.line, result.fileTextLength, &cause);
   });
-  if (status == OpenStatus::kOpened || status == OpenStatus::kSomeNotOpened) {
-    if (!lines.WriteOut(writeLine, &cause)) status = OpenStatus::kOutputFailed;
+  if ((status == OpenStatus::kOpened || status == OpenStatus::kSomeNotOpened) &&
+      !WriteHeldLines(lines, kept, writeLine, &cause)) {
+    status = OpenStatus::kOutputFailed;
   }
   if (fault != nullptr) *fault = cause;
   return status;

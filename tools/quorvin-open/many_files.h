@@ -1,17 +1,17 @@
 #pragma once
 // Opens many sealed files with one or more keys on several threads, one JSON line per file
-// in the order given. Every line has the same eight members, null where they do not apply:
+// in the order given. Every line has the same nine members, null where they do not apply:
 // "file", "status" (what the single-file command would exit with), "error" (its
 // description and cause, null for 0), "findings" (with --check, once the file opened: the
 // check's lines, [] when it passed), "document" (once the file opened: the outer members
-// as opened, except that "deviceInfo" is always there, the object its text holds or null),
-// "key" (the fingerprint of the key that opened it, or its first block for a damaged
-// file), "identity" (the address notes, identity_notes.h) and "sameDeviceAs" (the other
-// files of the run with this one's "deviceFingerPrint"), these two null when it did not
-// open.
+// as opened, "deviceInfo" always there, the object its text holds or null), "key" (the
+// fingerprint of the key that opened it, or its first block for a damaged file),
+// "identity" (the address notes, identity_notes.h), "sameDeviceAs" (the first few other
+// files of the run with this one's "deviceFingerPrint") and "sameDeviceCount" (how many
+// such others there are), these three null when it did not open. file_line.h builds it.
 // The files are read as the run goes and their lines written in order from a window of a
 // few per thread, so memory stays the same whatever the number of files. "sameDeviceAs"
-// needs every file read first: the lines wait in a temporary file (same_device.h), and
+// needs every file read first: the lines wait in a temporary file (held_lines.h), and
 // memory keeps a few tens of bytes per file.
 
 #include <cstdio>
@@ -19,24 +19,33 @@
 #include <string>
 #include <vector>
 
+#include "tools/quorvin-open/file_line.h"
 #include "tools/quorvin-open/opener.h"
 #include "tools/quorvin-open/same_device.h"
 
 // One input as the run takes it.
 struct InputFile {
   std::string path;  // as given, or a folder's path as given joined with a name in it
-  // Anything but kOpened: failed already (a folder that cannot be listed), with its cause.
+  // Anything but kOpened: failed already (a folder that cannot be listed, a list that
+  // cannot be read on), with its cause.
   OpenStatus status = OpenStatus::kOpened;
   std::string cause;
+  bool followLinks = true;  // false for a folder's entries
 };
 
+// The longest line a list may have; a path is far shorter.
+constexpr std::size_t kMaxListLineSize = 16384;
+
 // The inputs of a run, in order: each of files ("-" is standard input; a folder gives the
-// regular files in it, not those in its folders nor hidden ones, sorted by name byte for
-// byte), then the paths in list, one a line (a carriage return before the line feed and
-// empty lines are passed over), read as they are needed. list may be null; it stays open.
+// regular files in it, not those in its folders nor hidden ones nor symbolic links, sorted
+// by name byte for byte), then the paths in list, one a line (a carriage return before the
+// line feed and empty lines are passed over), taken as given and read as they are needed.
+// list may be null; it stays open. A list that cannot be read on, or has a line over
+// kMaxListLineSize bytes, ends in one more input, named listPath, that failed so.
 class CInputFiles {
  public:
-  CInputFiles(std::vector<std::string> files, std::FILE* list);
+  CInputFiles(std::vector<std::string> files, std::FILE* list,
+              std::string listPath = std::string());
   // The next input; false when there is none left.
   bool Next(InputFile* input);
 
@@ -46,6 +55,7 @@ class CInputFiles {
   std::vector<std::string> m_folderPaths;  // the folder being given out, sorted
   std::size_t m_nextInFolder = 0;
   std::FILE* m_list;
+  std::string m_listPath;
 };
 
 // What the workers hand the writer for one file, and the writer the caller.
@@ -57,24 +67,6 @@ struct FileResult {
   std::size_t fileTextLength = 0;  // of the quoted "file" text that begins the line
   DeviceFingerprint fingerprint;
 };
-
-// The line for one file, without a line ending. document is null when it did not open,
-// findings null when no check ran, key null when no key opened it (or its first block);
-// cause is what the error is added (see DescribeOpenFault); sameDeviceAs, the other paths of
-// the run with this file's fingerprint, is printed only with a document ([] when null).
-std::string FormatFileLine(const std::string& path, OpenStatus status,
-                           const OpenedDocument* document,
-                           const std::vector<std::string>* findings,
-                           const std::string& cause = std::string(),
-                           const std::string* key = nullptr,
-                           const std::vector<std::string>* sameDeviceAs = nullptr);
-
-// The same line without "sameDeviceAs" and its closing brace (FinishFileLine adds them).
-std::string FormatFileLineHead(const std::string& path, OpenStatus status,
-                               const OpenedDocument* document,
-                               const std::vector<std::string>* findings,
-                               const std::string& cause = std::string(),
-                               const std::string* key = nullptr);
 
 // The first pass of OpenManyFiles: opens every input with keys and hands takeResult each
 // file's result, its line a head as above, in the order of inputs as soon as it and those

@@ -22,7 +22,9 @@ enum class OpenStatus {
   kDamaged = 15,        // the first block opens with a key, a later block does not
   kFirstAddressChanged = 16,   // --compare: "first address changed"
   kDeviceAddressChanged = 17,  // --compare: "device address changed"
-  kNotConfined = 18,           // the sandbox cannot be set up (sandbox.h)
+  // Opens with a key, but is not JSON as this program writes it: never read as a document.
+  kForeignJson = 18,
+  kNotConfined = 19,  // the sandbox cannot be set up (sandbox.h)
   // As the console front-end's: a command line that names no usable combination.
   kWrongCommandLine = 64,
 };

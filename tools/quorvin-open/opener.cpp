@@ -1,89 +1,142 @@
 #include "tools/quorvin-open/opener.h"
 
-#include <json/reader.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "activation/base64.h"
+#include "activation/document.h"
+#include "tools/quorvin-open/strict_json.h"
 
 const char kDocumentOpening[] = "{\n   \"assistantVersion\" : \"";
 
 namespace {
 
-int Base64Value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// The plaintext is the document and then zero bytes up to the end of its last block; with a
-// wrong key the zeros are not where they belong, or what is left is not a JSON object.
-bool ExtractDocument(const std::string& plain, OpenedDocument* opened) {
-  const std::size_t end = plain.find('\0');
-  const std::size_t length = end == std::string::npos ? plain.size() : end;
-  if (length + kPrivateKeyBlockSize <= plain.size()) return false;
-  if (plain.find_first_not_of('\0', length) != std::string::npos) return false;
-  return TakeDocumentText(plain.substr(0, length), opened);
-}
-
-// Where the strict parser stops in text: its first "Line N, Column M" as an offset, or the
-// text's end when it names none.
-std::size_t ParseFaultOffset(const std::string& text) {
-  Json::CharReaderBuilder settings;
-  settings["failIfExtra"] = true;
-  const std::unique_ptr<Json::CharReader> reader(settings.newCharReader());
-  Json::Value ignored;
-  std::string errors;
-  reader->parse(text.data(), text.data() + text.size(), &ignored, &errors);
-  unsigned long line = 0;
-  unsigned long column = 0;
-  const std::size_t at = errors.find("Line ");
-  if (at == std::string::npos ||
-      std::sscanf(errors.c_str() + at, "Line %lu, Column %lu", &line, &column) != 2 || line == 0) {
-    return text.size();
-  }
-  std::size_t offset = 0;
-  for (unsigned long n = 1; n < line && offset < text.size(); ++n) {
-    const std::size_t feed = text.find('\n', offset);
-    offset = feed == std::string::npos ? text.size() : feed + 1;
-  }
-  offset += column > 0 ? column - 1 : 0;
-  return offset < text.size() ? offset : text.size();
-}
-
-// The first block of plain (opened in full, the first block by the right key) that cannot
-// be part of a document: a zero byte before the last block, bytes after the zero fill, or
-// where the JSON stops parsing.
-std::size_t FirstBrokenBlock(const std::string& plain) {
-  const std::size_t blocks = plain.size() / kPrivateKeyBlockSize;
-  const std::size_t end = plain.find('\0');
-  std::size_t offset;
-  if (end != std::string::npos && end / kPrivateKeyBlockSize + 1 < blocks) {
-    offset = end;  // a document has no zero byte; only the last block's fill does
-  } else if (end != std::string::npos && plain.find_first_not_of('\0', end) != std::string::npos) {
-    offset = plain.find_first_not_of('\0', end);
-  } else {
-    offset = ParseFaultOffset(plain.substr(0, end == std::string::npos ? plain.size() : end));
-  }
-  const std::size_t block = offset / kPrivateKeyBlockSize;
-  return block < blocks ? block : blocks - 1;
-}
-
 OpenStatus Damaged(std::size_t block, std::size_t blocks, OpenedDocument* opened) {
   opened->fault = "block " + std::to_string(block + 1) + " of " + std::to_string(blocks) +
                   " does not open";
   return OpenStatus::kDamaged;
+}
+
+// One object's text read as a document's: the shape this program writes, checked without
+// recursion, then parsed. False with *fault naming what is wrong and where, and *endedEarly
+// when the text ends before its object does.
+bool ReadFlatObject(const std::string& text, Json::Value* object, std::string* fault,
+                    bool* endedEarly) {
+  JsonFault found;
+  if (!ScanFlatObject(text, &found)) {
+    *fault = DescribeTextPosition(text, found.offset) + ": " + found.what;
+    *endedEarly = found.atEnd;
+    return false;
+  }
+  std::string errors;
+  if (!ParseStrictJson(text.data(), text.data() + text.size(), object, &errors) ||
+      !object->isObject()) {
+    // Not reached by any text the scan takes; said plainly should jsoncpp ever differ.
+    for (char& c : errors) c = c == '\n' ? ' ' : c;
+    *fault = "jsoncpp does not read it: " + errors;
+    *endedEarly = false;
+    return false;
+  }
+  return true;
+}
+
+bool TakeDocument(const std::string& document, OpenedDocument* opened, bool* endedEarly) {
+  Json::Value root;
+  std::string fault;
+  if (!ReadFlatObject(document, &root, &fault, endedEarly)) {
+    opened->fault = fault;
+    return false;
+  }
+  const char* const name = kOuterMemberNames[kOuterDeviceInfo];
+  const Json::Value* info = root.find(name, name + std::strlen(name));
+  Json::Value infoObject;
+  if (info != nullptr) {
+    // A string: the scan takes no other value.
+    const std::string text = info->asString();
+    bool innerEndedEarly = false;
+    if (!ReadFlatObject(text, &infoObject, &fault, &innerEndedEarly)) {
+      opened->fault = std::string(name) + ", " + fault;
+      *endedEarly = false;
+      return false;
+    }
+    opened->deviceInfo = text;
+  }
+  opened->hasDeviceInfo = info != nullptr;
+  opened->deviceInfoObject = std::move(infoObject);
+  opened->document = document;
+  opened->root = std::move(root);
+  opened->fault.clear();
+  return true;
+}
+
+// Bytes no document holds: those below 0x20 but the blanks JSON allows between tokens (tab,
+// line feed, carriage return). A block changed after sealing opens to 128 random bytes,
+// some 14 of them such bytes and some 64 from 0x80 up; four such bytes, or 32 high ones, in
+// one block are noise, not a text that someone sealed (a random block has fewer than four
+// in about one case in 5,000, and fewer than 32 high bytes as well in none that counts).
+// end is where the zero fill begins: the fill is not counted.
+struct NoiseCount {
+  std::size_t controls = 0;
+  std::size_t high = 0;
+  bool Noise() const { return controls >= 4 || high >= 32; }
+};
+
+NoiseCount CountNoise(const std::string& plain, std::size_t block, std::size_t end) {
+  NoiseCount count;
+  const std::size_t stop = std::min(end, (block + 1) * kPrivateKeyBlockSize);
+  for (std::size_t at = block * kPrivateKeyBlockSize; at < stop; ++at) {
+    const unsigned char c = static_cast<unsigned char>(plain[at]);
+    count.controls += c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    count.high += c >= 0x80;
+  }
+  return count;
+}
+
+bool IsNoise(const std::string& plain, std::size_t block, std::size_t end) {
+  return CountNoise(plain, block, end).Noise();
+}
+
+// A first block that opened to text, not noise: a wrong key's. Text that begins as an
+// object may hold many high bytes (a code page's text), never the control bytes.
+bool FirstBlockIsText(const std::string& plain, std::size_t end) {
+  const NoiseCount count = CountNoise(plain, 0, end);
+  const std::size_t first = plain.find_first_not_of(" \t\r\n");
+  return !count.Noise() ||
+         (count.controls < 4 && first < kPrivateKeyBlockSize && plain[first] == '{');
+}
+
+// Where the zero fill of plain begins: after its last byte that is not zero.
+std::size_t FillStart(const std::string& plain) {
+  const std::size_t last = plain.find_last_not_of('\0');
+  return last == std::string::npos ? 0 : last + 1;
+}
+
+// The plaintext of a file that is this key's (its first block says so), every block open:
+// the document, the first block that was changed after sealing, or a text that is not the
+// JSON this program writes.
+OpenStatus ReadPlaintext(const std::string& plain, OpenedDocument* opened) {
+  const std::size_t blocks = plain.size() / kPrivateKeyBlockSize;
+  const std::size_t end = FillStart(plain);
+  // The fill is the last block's, fewer than 128 zero bytes.
+  if (plain.size() - end >= kPrivateKeyBlockSize) {
+    return Damaged(end / kPrivateKeyBlockSize, blocks, opened);
+  }
+  std::size_t damaged = blocks;
+  bool endedEarly = false;
+  const std::size_t zero = plain.find('\0');
+  if (zero < end) {
+    damaged = zero / kPrivateKeyBlockSize;  // sealing ends a document at its first zero byte
+  } else if (TakeDocument(plain.substr(0, end), opened, &endedEarly)) {
+    return OpenStatus::kOpened;
+  }
+  for (std::size_t block = 1; block < damaged; ++block) {
+    if (IsNoise(plain, block, end)) damaged = block;
+  }
+  // Cut short at a block's end, the text lacks its own.
+  if (damaged == blocks && endedEarly) damaged = blocks - 1;
+  if (damaged < blocks) return Damaged(damaged, blocks, opened);
+  return OpenStatus::kForeignJson;
 }
 
 // The faults a file has whatever the key: size, Base64, whole blocks.
@@ -119,12 +172,6 @@ bool OpenLaterBlocks(CBlockOpener& opener, const std::string& sealed, std::strin
   return true;
 }
 
-// The first block of plain could begin a JSON object: blanks, then "{" (or blanks alone).
-bool BeginsAsJsonObject(const std::string& plain) {
-  const std::size_t first = plain.find_first_not_of(" \t\r\n");
-  return first >= kPrivateKeyBlockSize || plain[first] == '{';
-}
-
 OpenStatus OpenDecoded(const std::string& sealed, const std::vector<CBlockOpener*>& openers,
                        OpenedDocument* opened) {
   const std::size_t blocks = sealed.size() / kPrivateKeyBlockSize;
@@ -143,136 +190,29 @@ OpenStatus OpenDecoded(const std::string& sealed, const std::vector<CBlockOpener
     if (!OpenLaterBlocks(*openers[k], sealed, &plain, &failed)) {
       return Damaged(failed, blocks, opened);
     }
-    if (!ExtractDocument(plain, opened)) return Damaged(FirstBrokenBlock(plain), blocks, opened);
-    return OpenStatus::kOpened;
+    return ReadPlaintext(plain, opened);
   }
-  // Not a document as this program begins them: each key whose first block begins a JSON
-  // object opens the rest, and one that gives a whole object is the one.
+  // Not a document as this program begins them: the key whose first block opens to text
+  // rather than noise is the file's (a wrong key gives noise).
   for (std::size_t k = 0; k < openers.size(); ++k) {
     std::string& plain = firstBlocks[k];
-    std::size_t failed = 0;
-    if (!firstOpened[k] || !BeginsAsJsonObject(plain) ||
-        !OpenLaterBlocks(*openers[k], sealed, &plain, &failed) || !ExtractDocument(plain, opened)) {
-      continue;
-    }
+    const std::size_t end = blocks == 1 ? FillStart(plain) : plain.size();
+    if (!firstOpened[k] || !FirstBlockIsText(plain, end)) continue;
     opened->keyIndex = k;
-    return OpenStatus::kOpened;
+    std::size_t failed = 0;
+    if (!OpenLaterBlocks(*openers[k], sealed, &plain, &failed)) {
+      return Damaged(failed, blocks, opened);
+    }
+    return ReadPlaintext(plain, opened);
   }
   return OpenStatus::kWrongKey;
 }
 
 }  // namespace
 
-const char* DescribeOpenStatus(OpenStatus status) {
-  switch (status) {
-    case OpenStatus::kOpened:
-      return "opened";
-    case OpenStatus::kFileUnreadable:
-      return "cannot read the sealed file";
-    case OpenStatus::kEmptyFile:
-      return "the sealed file is empty: nothing was sealed";
-    case OpenStatus::kNotBase64:
-      return "the sealed file is not Base64 text";
-    case OpenStatus::kNotWholeBlocks:
-      return "the sealed data is not a whole number of 128-byte blocks";
-    case OpenStatus::kKeyUnreadable:
-      return "cannot read or parse the private key";
-    case OpenStatus::kKeyNotRsa1024:
-      return "the private key is not a 1024-bit RSA key";
-    case OpenStatus::kWrongKey:
-      return "wrong key: the opened data is not a JSON object";
-    case OpenStatus::kNoDeviceInfo:
-      return "the document has no \"deviceInfo\" string";
-    case OpenStatus::kOutputFailed:
-      return "cannot write the output";
-    case OpenStatus::kCheckFailed:
-      return "the document is not one this program writes";
-    case OpenStatus::kDevicesDiffer:
-      return "the two files describe different machines";
-    case OpenStatus::kTooLarge:
-      return "the sealed file is over 16,384 bytes, more than any activation information file";
-    case OpenStatus::kSomeNotOpened:
-      return "not every file opened";
-    case OpenStatus::kDamaged:
-      return "the file was damaged or cut after sealing: its first block opens, a later one "
-             "does not";
-    case OpenStatus::kFirstAddressChanged:
-      return "the first address changed, the device address did not";
-    case OpenStatus::kDeviceAddressChanged:
-      return "the device address changed, the disks and the processor did not";
-    case OpenStatus::kNotConfined:
-      return "the sandbox cannot be set up";
-    case OpenStatus::kWrongCommandLine:
-      return "wrong command line";
-  }
-  return "unknown failure";
-}
-
-std::string DescribeOpenFault(OpenStatus status, const std::string& cause) {
-  if (cause.empty()) return DescribeOpenStatus(status);
-  if (status == OpenStatus::kDamaged) {
-    return cause + ": the file was damaged or cut after sealing";
-  }
-  return std::string(DescribeOpenStatus(status)) + ": " + cause;
-}
-
-bool DecodeBase64(const std::string& text, std::string* bytes) {
-  if (text.size() % 4 != 0) return false;
-  bytes->clear();
-  bytes->reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    int padding = 0;
-    if (last && text[i + 3] == '=') padding = text[i + 2] == '=' ? 2 : 1;
-    uint32_t bits = 0;
-    for (int j = 0; j < 4; ++j) {
-      const int value = j >= 4 - padding ? 0 : Base64Value(static_cast<unsigned char>(text[i + j]));
-      if (value < 0) return false;
-      bits = bits << 6 | static_cast<uint32_t>(value);
-    }
-    // Bits that padding drops must be zero, or the text is not what an encoder writes.
-    if ((padding == 1 && (bits & 0xff) != 0) || (padding == 2 && (bits & 0xffff) != 0)) {
-      return false;
-    }
-    bytes->push_back(static_cast<char>(bits >> 16));
-    if (padding < 2) bytes->push_back(static_cast<char>(bits >> 8));
-    if (padding < 1) bytes->push_back(static_cast<char>(bits));
-  }
-  return true;
-}
-
-bool ParseJsonObject(const char* begin, const char* end, Json::Value* object) {
-  // Made once: its settings are a Json::Value of their own, costly next to a small document.
-  // newCharReader only reads them, so threads may share the builder.
-  static const Json::CharReaderBuilder builder = [] {
-    Json::CharReaderBuilder settings;
-    settings["failIfExtra"] = true;
-    settings["collectComments"] = false;
-    return settings;
-  }();
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  std::string errors;
-  if (!reader->parse(begin, end, &value, &errors) || !value.isObject()) return false;
-  *object = std::move(value);
-  return true;
-}
-
 bool TakeDocumentText(const std::string& document, OpenedDocument* opened) {
-  Json::Value root;
-  if (!ParseJsonObject(document.data(), document.data() + document.size(), &root)) return false;
-  opened->document = document;
-  // Looked up through a const reference: the non-const operator[] would add the member.
-  const Json::Value& info = static_cast<const Json::Value&>(root)["deviceInfo"];
-  opened->hasDeviceInfo = info.isString();
-  if (opened->hasDeviceInfo) {
-    opened->deviceInfo = info.asString();
-    // Left null when the text holds no object.
-    const char* text = opened->deviceInfo.data();
-    ParseJsonObject(text, text + opened->deviceInfo.size(), &opened->deviceInfoObject);
-  }
-  opened->root = std::move(root);
-  return true;
+  bool endedEarly = false;
+  return TakeDocument(document, opened, &endedEarly);
 }
 
 OpenStatus OpenSealedText(const std::string& sealedText, const std::vector<CBlockOpener*>& openers,
@@ -283,106 +223,29 @@ OpenStatus OpenSealedText(const std::string& sealedText, const std::vector<CBloc
   return OpenDecoded(sealed, openers, opened);
 }
 
-OpenStatus OpenSealedText(const std::string& sealedText, CBlockOpener& opener,
-                          OpenedDocument* opened) {
-  return OpenSealedText(sealedText, std::vector<CBlockOpener*>{&opener}, opened);
+OpenStatus ReadSealedInput(CInputFile& file, std::string* content, std::string* cause) {
+  std::string why;
+  const OpenStatus status = ReadBounded(file, kMaxSealedFileSize, content, &why);
+  if (cause != nullptr) *cause = why;
+  return status;
 }
 
-OpenStatus OpenSealedText(const std::string& sealedText, const std::string& privateKeyPem,
-                          OpenedDocument* opened) {
-  std::string sealed;
-  const OpenStatus decoded = DecodeSealedText(sealedText, &sealed);
-  if (decoded != OpenStatus::kOpened) return decoded;
-  std::unique_ptr<CPrivateKey> key;
-  const OpenStatus loaded = LoadPrivateKey(privateKeyPem, &key, &opened->fault);
-  if (loaded != OpenStatus::kOpened) return loaded;
-  const std::unique_ptr<CBlockOpener> opener = key->NewBlockOpener();
-  if (opener == nullptr) return OpenStatus::kKeyUnreadable;
-  return OpenDecoded(sealed, {opener.get()}, opened);
-}
-
-namespace {
-
-// Why path could not be opened or read, from errno and what the path is.
-std::string DescribeReadFault(const std::string& path, int error) {
-  struct stat info;
-  if (path != "-" && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    return "a folder, not a file";
-  }
-  if (error == ENOENT) return "no such file";
-  if (error == EACCES || error == EPERM) return "not readable (permission denied)";
-  if (error == EISDIR) return "a folder, not a file";
-  return std::strerror(error);
-}
-
-// Opens path for reading as bytes; "-" is standard input (not closed afterwards).
-std::FILE* OpenForReading(const std::string& path) {
-  if (path != "-") return std::fopen(path.c_str(), "rb");
-#ifdef _WIN32
-  _setmode(_fileno(stdin), _O_BINARY);
-#endif
-  return stdin;
-}
-
-void CloseAfterReading(std::FILE* file) {
-  if (file != stdin) std::fclose(file);
-}
-
-bool Fails(std::string* cause, const std::string& path, int error) {
-  if (cause != nullptr) *cause = DescribeReadFault(path, error);
-  return false;
-}
-
-}  // namespace
-
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* cause) {
-  errno = 0;
-  std::FILE* file = OpenForReading(path);
-  if (file == nullptr) return Fails(cause, path, errno);
+OpenStatus ReadSealedFile(const std::string& path, std::string* content, std::string* cause,
+                          bool followLinks) {
   content->clear();
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content->append(buffer, got);
-  const int error = errno;
-  const bool ok = std::ferror(file) == 0;
-  CloseAfterReading(file);
-  return ok || Fails(cause, path, error);
-}
-
-OpenStatus ReadSealedFile(const std::string& path, std::string* content, std::string* cause) {
-  content->clear();
-  errno = 0;
-  std::FILE* file = OpenForReading(path);
-  if (file == nullptr) {
-    Fails(cause, path, errno);
+  CInputFile file;
+  std::string why;
+  if (!OpenInputFile(path, InputKind::kSealedFile, followLinks, &file, &why)) {
+    if (cause != nullptr) *cause = why;
     return OpenStatus::kFileUnreadable;
   }
-  // Straight into one buffer, no stdio buffer between; one byte past the limit tells a file
-  // at the limit from a longer one.
-  if (file != stdin) std::setvbuf(file, nullptr, _IONBF, 0);
-  const std::unique_ptr<char[]> buffer(new char[kMaxSealedFileSize + 1]);
-  std::size_t length = 0;
-  while (length <= kMaxSealedFileSize && !std::feof(file) && !std::ferror(file)) {
-    length += std::fread(buffer.get() + length, 1, kMaxSealedFileSize + 1 - length, file);
-  }
-  const int error = errno;
-  const bool ok = std::ferror(file) == 0;
-  CloseAfterReading(file);
-  if (!ok) {
-    Fails(cause, path, error);
-    return OpenStatus::kFileUnreadable;
-  }
-  if (length > kMaxSealedFileSize) return OpenStatus::kTooLarge;
-  content->assign(buffer.get(), length);
-  return OpenStatus::kOpened;
+  return ReadSealedInput(file, content, cause);
 }
 
-OpenStatus OpenSealedFile(const std::string& sealedPath, const std::string& keyPath,
-                          OpenedDocument* opened) {
-  std::string sealedText;
-  const OpenStatus read = ReadSealedFile(sealedPath, &sealedText, &opened->fault);
-  if (read != OpenStatus::kOpened) return read;
-  std::string pem;
-  if (!ReadWholeFile(keyPath, &pem, &opened->fault)) return OpenStatus::kKeyUnreadable;
-  return OpenSealedText(sealedText, pem, opened);
+bool ReadKeyFile(const std::string& path, std::string* pem, std::string* cause) {
+  CInputFile file;
+  if (!OpenInputFile(path, InputKind::kKeyOrList, true, &file, cause)) return false;
+  const OpenStatus status = ReadBounded(file, kMaxKeyFileSize, pem, cause);
+  if (status == OpenStatus::kTooLarge) *cause = "over 65,536 bytes, more than any key file";
+  return status == OpenStatus::kOpened;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/quorvin-open/input_file.h"
 #include "tools/quorvin-open/open_status.h"
 #include "tools/quorvin-open/private_key.h"
 
@@ -16,11 +17,11 @@ constexpr std::size_t kMaxSealedFileSize = 16384;
 
 struct OpenedDocument {
   std::string document;    // the sealed JSON text, without the zero fill of the last block
-  Json::Value root;        // that text parsed: always an object
-  std::string deviceInfo;  // the text of its "deviceInfo" string member, if it has one
+  Json::Value root;        // that text parsed: an object of strings
+  std::string deviceInfo;  // the text of its "deviceInfo" member, if it has one
   bool hasDeviceInfo = false;
   // The object that text holds, parsed once for every command; null when the document
-  // has no such string or the string holds no JSON object.
+  // has no "deviceInfo".
   Json::Value deviceInfoObject;
   // Which of the openers opened it (kNoKey when none did), and, when it did not open, what
   // caused it for the message: for kDamaged the block that does not open.
@@ -32,48 +33,38 @@ struct OpenedDocument {
 // Every document this program writes begins with these bytes, all within the first block.
 extern const char kDocumentOpening[];
 
-// Decodes RFC 4648 Base64 (padding required, nothing else allowed); false on any other text.
-bool DecodeBase64(const std::string& text, std::string* bytes);
-
-// Parses the JSON text from begin to end as the reader does (nothing after the value, no
-// comments kept); true only for an object, which is stored in *object.
-bool ParseJsonObject(const char* begin, const char* end, Json::Value* object);
-
 // Takes a document text as the opener does once the blocks are open and the zero fill is
-// cut off: true, with opened filled, only for a JSON object.
+// cut off: true, with opened filled, only for the JSON this program writes (strict_json.h),
+// whose "deviceInfo", when it has one, holds the text of such an object too. False with
+// opened->fault naming what is wrong and where ("line 14, column 4: member \"macAddress\"
+// appears twice", "deviceInfo, line 2, ...").
 bool TakeDocumentText(const std::string& document, OpenedDocument* opened);
 
 // Opens sealedText (a file's whole content; line feeds and carriage returns at its end are
 // ignored) with whichever of the openers (one per key, at least one) opens it; their order
 // decides nothing. The first block is tried with each: the key that shows
-// kDocumentOpening in it opens the rest, and a later block that does not open then gives
-// kDamaged. A file that shows it with no key is opened in full with each key whose first
-// block begins as a JSON object. Gives kOpened and fills opened (keyIndex included), or
-// the first fault found (kWrongKey when no key opens it).
+// kDocumentOpening in it opens the rest (failing that, the one whose first block opens to
+// text rather than noise). The first later block that does not open, or opens to noise,
+// gives kDamaged; a text cut short at a block's end names its last block. A text that is
+// no document this program writes gives kForeignJson. Gives kOpened and fills opened
+// (keyIndex included), or the first fault found (kWrongKey when no key opens it), with
+// opened->fault saying what and where for kDamaged and kForeignJson.
 OpenStatus OpenSealedText(const std::string& sealedText, const std::vector<CBlockOpener*>& openers,
                           OpenedDocument* opened);
 
-// The same with one opener.
-OpenStatus OpenSealedText(const std::string& sealedText, CBlockOpener& opener,
-                          OpenedDocument* opened);
-
-// The same with privateKeyPem (a PEM private key text) parsed for this call; the text's own
-// faults are reported before the key's.
-OpenStatus OpenSealedText(const std::string& sealedText, const std::string& privateKeyPem,
-                          OpenedDocument* opened);
-
-// Reads a whole file as bytes; false when it cannot be opened or read, with *cause (when
-// given) saying why: "no such file", "a folder, not a file", "not readable (permission
-// denied)" or the system's words.
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* cause = nullptr);
-
 // Reads a sealed file, never more than kMaxSealedFileSize + 1 bytes of it; "-" is standard
-// input. Gives kOpened with the content, kFileUnreadable (with *cause as above), or
-// kTooLarge (content then empty).
+// input. It is opened by OpenInputFile (input_file.h): only a regular file is read, and a
+// symbolic link is followed only with followLinks. Gives kOpened with the content,
+// kFileUnreadable (with *cause as there), or kTooLarge (content then empty).
 OpenStatus ReadSealedFile(const std::string& path, std::string* content,
-                          std::string* cause = nullptr);
+                          std::string* cause = nullptr, bool followLinks = true);
 
-// Reads the sealed file and the key at the given paths and opens it; opened->fault says
-// what caused a failure.
-OpenStatus OpenSealedFile(const std::string& sealedPath, const std::string& keyPath,
-                          OpenedDocument* opened);
+// The same for a sealed file already opened.
+OpenStatus ReadSealedInput(CInputFile& file, std::string* content, std::string* cause = nullptr);
+
+// A PEM key is a few kilobytes at most; anything longer is no key file.
+constexpr std::size_t kMaxKeyFileSize = 65536;
+
+// Reads a key file (a regular file or a pipe; "-" is standard input), never more than
+// kMaxKeyFileSize + 1 bytes of it; false with *cause saying why.
+bool ReadKeyFile(const std::string& path, std::string* pem, std::string* cause);

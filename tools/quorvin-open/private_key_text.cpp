@@ -1,5 +1,4 @@
-#include <cstdio>
-
+#include "device/hex_digits.h"
 #include "tools/quorvin-open/private_key.h"
 
 bool LooksLikePem(const std::string& text) { return text.find("-----BEGIN ") != std::string::npos; }
@@ -23,10 +22,9 @@ std::string DescribeUnparsedKey(const std::string& text) {
 
 std::string FormatKeyFingerprint(const unsigned char (&digest)[32]) {
   std::string text = "SHA-256 ";
-  char pair[3];
   for (const unsigned char byte : digest) {
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    text += pair;
+    text += LowerHexDigit(byte >> 4);
+    text += LowerHexDigit(byte);
   }
   return text;
 }

@@ -2,19 +2,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "device/hex_digits.h"
+#include "tools/quorvin-open/input_file.h"
 #include "tools/quorvin-open/opener.h"
 #include "tools/quorvin-open/private_key.h"
 
 namespace {
 
 constexpr char kScheme[] = "pkcs11:";
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// A PIN and its line ending; anything longer is no PIN file.
+constexpr std::size_t kMaxPinFileSize = 4096;
 
 bool PercentDecode(const std::string& text, std::string* decoded) {
   decoded->clear();
@@ -23,8 +20,8 @@ bool PercentDecode(const std::string& text, std::string* decoded) {
       decoded->push_back(text[i]);
       continue;
     }
-    const int high = i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-    const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+    const int high = i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
     if (low < 0) return false;
     decoded->push_back(static_cast<char>(high << 4 | low));
     i += 2;
@@ -146,9 +143,17 @@ std::string TokenKeyUriForMessages(const std::string& text) {
 }
 
 bool ReadTokenPin(const TokenKeyUri& uri, std::string* pin, std::string* cause) {
+  // As a key file is read: never waited on, never read without end.
   std::string text;
   std::string why;
-  if (!ReadWholeFile(uri.pinFile, &text, &why)) {
+  CInputFile file;
+  OpenStatus read = OpenStatus::kFileUnreadable;
+  if (OpenInputFile(uri.pinFile, InputKind::kKeyOrList, true, &file, &why)) {
+    read = ReadBounded(file, kMaxPinFileSize, &text, &why);
+    if (read == OpenStatus::kTooLarge) why = "over 4,096 bytes, more than any PIN file";
+  }
+  if (read != OpenStatus::kOpened) {
+    std::fill(text.begin(), text.end(), '\0');
     *cause = "the PIN file " + Quoted(uri.pinFile) + " cannot be read: " + why;
     return false;
   }

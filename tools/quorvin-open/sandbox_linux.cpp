@@ -128,10 +128,13 @@ const char* const kAllowedCalls[] = {"read",
 // glibc tries these first and falls back to older calls on ENOSYS.
 const char* const kCallsToFallBackFrom[] = {"clone3", "openat2", "faccessat2"};
 
-// An open that may write, create, truncate or append. O_TMPFILE's own bit: glibc's
-// __O_TMPFILE includes O_DIRECTORY, which listing a folder sets.
-constexpr scmp_datum_t kTmpfileBit = 020000000;
-constexpr scmp_datum_t kWritingOpenFlags = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | kTmpfileBit;
+// The flags of every open made once confined: the reader's inputs (input_file.cpp: never
+// waited on, folder entries not followed), folder listings and the C library's own reads.
+// Any other bit ends the process: writing, creating, truncating, appending, O_TMPFILE
+// (whose own bit comes with O_DIRECTORY), O_PATH and the rest.
+constexpr scmp_datum_t kReadingOpenFlags =
+    O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_DIRECTORY | O_NOCTTY | O_LARGEFILE;
+constexpr scmp_datum_t kOtherOpenFlags = ~kReadingOpenFlags & 0xFFFFFFFFu;
 
 bool AddRule(scmp_filter_ctx filter, std::uint32_t action, const char* name) {
   const int call = seccomp_syscall_resolve_name(name);
@@ -151,10 +154,10 @@ bool BuildFilter(scmp_filter_ctx filter) {
   // Threads only, never a new process; opens for reading only; the terminal test only;
   // the process's own abort only.
   return seccomp_rule_add(filter, allow, SCMP_SYS(openat), 1,
-                          SCMP_A2(SCMP_CMP_MASKED_EQ, kWritingOpenFlags, 0)) == 0 &&
+                          SCMP_A2(SCMP_CMP_MASKED_EQ, kOtherOpenFlags, 0)) == 0 &&
          (open == __NR_SCMP_ERROR ||
           seccomp_rule_add(filter, allow, open, 1,
-                           SCMP_A1(SCMP_CMP_MASKED_EQ, kWritingOpenFlags, 0)) == 0) &&
+                           SCMP_A1(SCMP_CMP_MASKED_EQ, kOtherOpenFlags, 0)) == 0) &&
          (clone == __NR_SCMP_ERROR ||
           seccomp_rule_add(filter, allow, clone, 1,
                            SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0) &&

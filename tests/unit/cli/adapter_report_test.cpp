@@ -81,6 +81,12 @@ TEST(FormatAdapterReport, OneLinePerRecordThenBothAddresses) {
             L"first address, device address",
         L"first address: 02-00-00-00-00-07 (adapter 1)",
         L"device address: 02-00-00-00-00-07 (adapter 1)"}},
+      {"controls of both sets are shown as \\xHH, a code page's letters as they are",
+       {Adapter("a\x1B[2J\x9B[1m\x7F\x85\xA0\xE9", 6, 0x0C)},
+       {L"adapter 1: \"a\\x1B[2J\\x9B[1m\\x7F\\x85\u00A0\u00E9\", type 6 (wired), length 6, "
+        L"02-00-00-00-00-0C (locally administered), kind wired: first address, device address",
+        L"first address: 02-00-00-00-00-0C (adapter 1)",
+        L"device address: 02-00-00-00-00-0C (adapter 1)"}},
       {"only other lengths",
        {Adapter("Teredo", 131, 0x08, 0)},
        {L"adapter 1: \"Teredo\", type 131 (other), length 0, -, kind not counted: passed over: "

@@ -75,7 +75,8 @@ expected_identity=(
 # The paths as JSON strings: each backslash doubled.
 copy_json="\"${F//\\/\\\\}\\\\hyperv-copy.txt\""
 original_json="\"${F//\\/\\\\}\\\\hyperv.txt\""
-expected_same=("[$copy_json]" '[]' '[]' "[$original_json]")
+expected_same=("[$copy_json],\"sameDeviceCount\":1" '[],"sameDeviceCount":0' \
+  '[],"sameDeviceCount":0' "[$original_json],\"sameDeviceCount\":1")
 for i in 0 1 2 3; do
   ending=",\"identity\":${expected_identity[$i]},\"sameDeviceAs\":${expected_same[$i]}}"
   [[ ${lines[$i]-} == *"$ending" ]] || fail "--json line $((i + 1)) does not end in '$ending': ${lines[$i]-}"

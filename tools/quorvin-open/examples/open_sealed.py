@@ -1,10 +1,13 @@
 #!/usr/bin/python3
-"""Opens a Quorvin activation information file: open_sealed.py PRIVATE.pem FILE
+"""Opens Quorvin activation information files: open_sealed.py [--json] PRIVATE.pem FILE...
 
 A small reader in the Python standard library alone, for engineers who read these files in
-another language (docs/format.md describes the format). It prints the sealed document's
-bytes exactly, as quorvin-open does, and exits non-zero with one line on stderr when the
-file or the key is not what it should be; the exit codes are quorvin-open's.
+another language (docs/format.md describes the format). It takes exactly what quorvin-open
+takes, and refuses the rest for the same reasons. For one FILE it prints the sealed
+document's bytes exactly, as quorvin-open does, and exits non-zero with one line on stderr
+when the file or the key is not what it should be; the exit codes are quorvin-open's. With
+--json it prints for each FILE one line {"file", "status", "error", "document"} as the
+members of the same names in quorvin-open's --json lines (no "sameDeviceAs" and the others).
 
 Python's pow() is not constant-time and nothing here blinds the private-key operation:
 use this to learn the format and to check files, not as a service that opens uploads.
@@ -79,10 +82,250 @@ def load_key(path):
     return n, d
 
 
+DOCUMENT_OPENING = b'{\n   "assistantVersion" : "'
+BLANKS = b" \t\n\r"
+SIMPLE_ESCAPES = {ord('"'): 0x22, ord("\\"): 0x5C, ord("/"): 0x2F, ord("b"): 0x08,
+                  ord("f"): 0x0C, ord("n"): 0x0A, ord("r"): 0x0D, ord("t"): 0x09}
+
+
+class Fault(Exception):
+    """What is wrong with a text, at which byte; at_end when it ends before its object."""
+    def __init__(self, offset, what, at_end=False):
+        super().__init__(what)
+        self.offset, self.what, self.at_end = offset, what, at_end
+
+
+def quote(text):
+    """A string quoted as quorvin-open's lines quote it: printable ASCII."""
+    out = ['"']
+    for byte in text:
+        if byte == 0x22:
+            out.append('\\"')
+        elif byte == 0x5C:
+            out.append("\\\\")
+        elif byte in (0x08, 0x0C, 0x0A, 0x0D, 0x09):
+            out.append("\\" + "bfnrt"[(0x08, 0x0C, 0x0A, 0x0D, 0x09).index(byte)])
+        elif byte < 0x20 or byte >= 0x7F:
+            out.append("\\u%04X" % byte)
+        else:
+            out.append(chr(byte))
+    return "".join(out) + '"'
+
+
+def scan_flat_object(text):
+    """The members of text, one flat JSON object of string members as the program writes
+    them (bytes to bytes, in order); Fault at the first thing that is not. Without
+    recursion: the shape allows no nesting."""
+    at, size = 0, len(text)
+
+    def skip_blanks(at):
+        while at < size and text[at] in BLANKS:
+            at += 1
+        return at
+
+    def unexpected(at, before=""):
+        c = text[at]
+        if c == ord("/"):
+            return Fault(at, before + "a comment")
+        if c < 0x20:
+            return Fault(at, before + "a raw byte 0x%02X outside a string" % c)
+        if c >= 0x7F:
+            return Fault(at, before + "an unexpected byte 0x%02X" % c)
+        return Fault(at, before + 'an unexpected "%s"' % chr(c))
+
+    def ends(at, what="the text ends before the object does"):
+        return Fault(at, what, True)
+
+    def read_string(at):
+        at += 1
+        value = bytearray()
+        while True:
+            if at >= size:
+                raise ends(at, "the text ends inside a string")
+            c = text[at]
+            if c == 0x22:
+                return bytes(value), at + 1
+            if c < 0x20:
+                raise Fault(at, "a raw byte 0x%02X inside a string" % c)
+            if c != 0x5C:
+                value.append(c)
+                at += 1
+                continue
+            if at + 1 >= size:
+                raise ends(at + 1, "the text ends inside a string")
+            escaped = text[at + 1]
+            if escaped in SIMPLE_ESCAPES:
+                value.append(SIMPLE_ESCAPES[escaped])
+                at += 2
+                continue
+            if escaped != ord("u"):
+                raise Fault(at, 'an escape "\\%s that JSON does not have'
+                            % quote(bytes([escaped]))[1:])
+            digits = text[at + 2:at + 6]
+            if len(digits) < 4 or any(chr(d) not in "0123456789abcdefABCDEF" for d in digits):
+                raise Fault(at, "a \\u escape without four hexadecimal digits")
+            code = int(digits, 16)
+            if code == 0 or code > 0x7F:
+                raise Fault(at, "an escape \\u%s, which this program never writes"
+                            % digits.decode("ascii"))
+            value.append(code)
+            at += 6
+
+    if text.startswith(b"\xEF\xBB\xBF"):
+        raise Fault(0, "a byte-order mark before the object")
+    at = skip_blanks(at)
+    if at >= size:
+        raise ends(at, "no object: the text holds only blanks")
+    if text[at] != ord("{"):
+        raise unexpected(at, "not a JSON object: ")
+    at = skip_blanks(at + 1)
+    members = {}
+    if at < size and text[at] == ord("}"):
+        at = skip_blanks(at + 1)
+        if at < size:
+            raise Fault(at, "something after the object")
+        return members
+    while True:
+        if at >= size:
+            raise ends(at)
+        if text[at] != 0x22:
+            raise unexpected(at)
+        name_at = at
+        name, at = read_string(at)
+        at = skip_blanks(at)
+        if at >= size:
+            raise ends(at)
+        if text[at] != ord(":"):
+            raise unexpected(at)
+        at = skip_blanks(at + 1)
+        if at >= size:
+            raise ends(at)
+        c = text[at]
+        member = "member " + quote(name)
+        if c == 0x22:
+            value, at = read_string(at)
+        elif c in b"{[":
+            raise Fault(at, member + " nested deeper than a document can be")
+        elif c in b"-0123456789":
+            raise Fault(at, member + " is a number, not a string")
+        elif c in b"tf":
+            raise Fault(at, member + " is true or false, not a string")
+        elif c == ord("n"):
+            raise Fault(at, member + " is null, not a string")
+        else:
+            raise unexpected(at)
+        if name in members:
+            raise Fault(name_at, member + " appears twice")
+        members[name] = value
+        at = skip_blanks(at)
+        if at >= size:
+            raise ends(at)
+        if text[at] == ord("}"):
+            at = skip_blanks(at + 1)
+            if at < size:
+                raise Fault(at, "something after the object")
+            return members
+        if text[at] != ord(","):
+            raise unexpected(at)
+        at = skip_blanks(at + 1)
+        if at < size and text[at] == ord("}"):
+            raise Fault(at, "a comma after the last member")
+
+
+def text_position(text, offset):
+    """"line L, column C" of offset, lines counted as jsoncpp counts them: a line feed, a
+    carriage return and the pair each end one."""
+    offset = min(offset, len(text))
+    line, line_start, at = 1, 0, 0
+    while at < offset:
+        c = text[at]
+        at += 1
+        if c == 0x0D:
+            if at < len(text) and text[at] == 0x0A:
+                at += 1
+            line_start, line = at, line + 1
+        elif c == 0x0A:
+            line_start, line = at, line + 1
+    return "line %d, column %d" % (line, offset - line_start + 1 if offset >= line_start else 1)
+
+
+def read_flat_object(text):
+    try:
+        return scan_flat_object(text), None
+    except Fault as fault:
+        return None, fault
+
+
+def read_document(document):
+    """(outer members, inner members or None), or Fault-like (what, at_end)."""
+    outer, fault = read_flat_object(document)
+    if fault is not None:
+        return None, (text_position(document, fault.offset) + ": " + fault.what, fault.at_end)
+    inner = None
+    if b"deviceInfo" in outer:
+        text = outer[b"deviceInfo"]
+        inner, fault = read_flat_object(text)
+        if fault is not None:
+            return None, ("deviceInfo, " + text_position(text, fault.offset) + ": "
+                          + fault.what, False)
+    return (outer, inner), None
+
+
+def is_noise(plain, block, end):
+    """A block that opened to noise, not to a text that someone sealed: four bytes below
+    0x20 other than tab, line feed and carriage return, or 32 from 0x80 up (quorvin-open's
+    rule; the fill from end on is not counted)."""
+    chunk = plain[block * BLOCK_SIZE:min(end, (block + 1) * BLOCK_SIZE)]
+    controls = sum(1 for c in chunk if c < 0x20 and c not in (0x09, 0x0A, 0x0D))
+    high = sum(1 for c in chunk if c >= 0x80)
+    return controls >= 4 or high >= 32
+
+
+def first_block_is_text(plain, end):
+    """A first block that opened to text, not the noise a wrong key gives: text that begins
+    as an object may hold many high bytes, never the control bytes (quorvin-open's rule)."""
+    chunk = plain[:min(end, BLOCK_SIZE)]
+    controls = sum(1 for c in chunk if c < 0x20 and c not in (0x09, 0x0A, 0x0D))
+    stripped = chunk.lstrip(BLANKS)
+    return not is_noise(plain, 0, end) or (controls < 4 and stripped[:1] == b"{")
+
+
+def damaged(block, blocks):
+    return Refusal(15, "block %d of %d does not open: the file was damaged or cut after "
+                   "sealing" % (block + 1, blocks))
+
+
+def read_plaintext(plain):
+    """The document's members from the plaintext of this key's file, or the refusal."""
+    blocks = len(plain) // BLOCK_SIZE
+    end = len(plain.rstrip(b"\0"))
+    if len(plain) - end >= BLOCK_SIZE:  # the fill is the last block's, under 128 bytes
+        raise damaged(end // BLOCK_SIZE, blocks)
+    broken, ended_early, fault = blocks, False, None
+    zero = plain.find(b"\0")
+    if 0 <= zero < end:  # sealing ends a document at its first zero byte
+        broken = zero // BLOCK_SIZE
+    else:
+        members, fault = read_document(bytes(plain[:end]))
+        if fault is None:
+            return bytes(plain[:end]), members
+        ended_early = fault[1]
+    for block in range(1, broken):
+        if is_noise(plain, block, end):
+            broken = block
+            break
+    if broken == blocks and ended_early:  # cut short at a block's end
+        broken = blocks - 1
+    if broken < blocks:
+        raise damaged(broken, blocks)
+    raise Refusal(18, "the document is not JSON as this program writes it: " + fault[0])
+
+
 def open_sealed(n, d, text):
-    """The document sealed in text (a whole file's bytes)."""
+    """The document sealed in text (a whole file's bytes) and its members (outer, inner)."""
     if len(text) > MAX_FILE_SIZE:
-        raise Refusal(13, "the sealed file is over 16,384 bytes")
+        raise Refusal(13, "the sealed file is over 16,384 bytes, more than any activation "
+                      "information file")
     text = text.rstrip(b"\r\n")  # editors and upload forms add line endings at the end
     if not text:
         raise Refusal(3, "the sealed file is empty: nothing was sealed")
@@ -93,51 +336,70 @@ def open_sealed(n, d, text):
     if len(sealed) % BLOCK_SIZE:
         raise Refusal(5, "the sealed data is not a whole number of 128-byte blocks")
 
+    blocks = len(sealed) // BLOCK_SIZE
+    wrong_key = Refusal(8, "wrong key: the opened data is not a JSON object")
     plain = bytearray()
-    for offset in range(0, len(sealed), BLOCK_SIZE):
-        block = int.from_bytes(sealed[offset:offset + BLOCK_SIZE], "big")
+    for index in range(blocks):
+        block = int.from_bytes(sealed[index * BLOCK_SIZE:(index + 1) * BLOCK_SIZE], "big")
         if block >= n:  # cannot come from this key's public half
-            raise Refusal(8, "wrong key: the opened data is not a JSON object")
+            raise wrong_key if index == 0 else damaged(index, blocks)
         plain += pow(block, d, n).to_bytes(BLOCK_SIZE, "big")
+        if index == 0 and not plain.startswith(DOCUMENT_OPENING):
+            # Not begun as the program begins documents: this key's file only when its
+            # first block is text, not the noise a wrong key gives.
+            first_end = len(plain.rstrip(b"\0")) if blocks == 1 else len(plain)
+            if not first_block_is_text(plain, first_end):
+                raise wrong_key
+    return read_plaintext(plain)
 
-    # The document, then zero bytes to the end of its last block, and nothing else.
-    end = plain.find(b"\0")
-    end = len(plain) if end < 0 else end
-    document = bytes(plain[:end])
-    if len(plain) - end >= BLOCK_SIZE or any(plain[end:]):
-        raise Refusal(8, "wrong key: the opened data is not a JSON object")
+
+def json_line(path, status, error, members):
+    document = None
+    if members is not None:
+        outer, inner = members
+        document = {k.decode("latin-1"): v.decode("latin-1") for k, v in outer.items()}
+        document["deviceInfo"] = None if inner is None else {
+            k.decode("latin-1"): v.decode("latin-1") for k, v in inner.items()}
+    return json.dumps({"file": path, "status": status, "error": error, "document": document},
+                      ensure_ascii=True)
+
+
+def read_file(path):
     try:
-        # Bytes from 0x80 up are the machine's ANSI code page, not UTF-8: read them as
-        # Latin-1, which maps every byte to one character.
-        value = json.loads(document.decode("latin-1"), parse_constant=reject_constant)
-    except ValueError:
-        value = None
-    if not isinstance(value, dict):
-        raise Refusal(8, "wrong key: the opened data is not a JSON object")
-    return document
-
-
-def reject_constant(name):
-    raise ValueError(name + " is not JSON")
+        with open(path, "rb") as f:
+            return f.read(MAX_FILE_SIZE + 1)
+    except OSError as error:
+        raise Refusal(2, "cannot read the sealed file: " + (error.strerror or str(error)))
 
 
 def main(argv):
-    if len(argv) != 3:
-        print("usage: open_sealed.py PRIVATE.pem FILE", file=sys.stderr)
+    as_json = len(argv) > 1 and argv[1] == "--json"
+    files = argv[3:] if as_json else argv[2:]
+    if len(files) < 1 or (not as_json and len(files) != 1):
+        print("usage: open_sealed.py [--json] PRIVATE.pem FILE...", file=sys.stderr)
         return 64
     try:
-        n, d = load_key(argv[1])
-        try:
-            with open(argv[2], "rb") as f:
-                text = f.read(MAX_FILE_SIZE + 1)
-        except OSError:
-            raise Refusal(2, "cannot read the sealed file")
-        sys.stdout.buffer.write(open_sealed(n, d, text))
-        sys.stdout.buffer.flush()
+        n, d = load_key(argv[2] if as_json else argv[1])
     except Refusal as refusal:
         print("open_sealed.py: %s" % refusal, file=sys.stderr)
         return refusal.code
-    return 0
+    worst = 0
+    for path in files:
+        try:
+            document, members = open_sealed(n, d, read_file(path))
+            status, error = 0, None
+        except Refusal as refusal:
+            document, members, status, error = None, None, refusal.code, str(refusal)
+        if as_json:
+            print(json_line(path, status, error, members))
+            worst = worst or (14 if status else 0)
+        elif status:
+            print("open_sealed.py: %s" % error, file=sys.stderr)
+            return status
+        else:
+            sys.stdout.buffer.write(document)
+    sys.stdout.flush()
+    return worst
 
 
 if __name__ == "__main__":
