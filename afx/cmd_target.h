@@ -130,8 +130,9 @@ class CCmdTarget : public CObject {
   { WM_SYSCOLORCHANGE, 0, 0, AFX_THUNK(self->OnSysColorChange(); return 0;) } \
   ,
 // WM_THEMECHANGED: LRESULT OnThemeChanged().
-#define ON_WM_THEMECHANGED() \
-  { WM_THEMECHANGED, 0, 0, AFX_THUNK(return self->OnThemeChanged();) },
+#define ON_WM_THEMECHANGED()                                           \
+  { WM_THEMECHANGED, 0, 0, AFX_THUNK(return self->OnThemeChanged();) } \
+  ,
 // Every WM_CTLCOLORxxx: HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor), with
 // nCtlColor one of CTLCOLOR_MSGBOX .. CTLCOLOR_STATIC.
 #define ON_WM_CTLCOLOR()                                                                          \

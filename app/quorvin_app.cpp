@@ -1,13 +1,16 @@
 #include "app/quorvin_app.h"
 
+// gdiplus.h needs objidl.h's types first.
+// clang-format off
 #include <commctrl.h>
 #include <objidl.h>
 #include <gdiplus.h>
+// clang-format on
 
 #include "app/quorvin_dlg.h"
 
 BEGIN_MESSAGE_MAP(CQuorvinApp, CWinApp)
-  ON_COMMAND(ID_HELP, OnHelp)
+ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 CQuorvinApp::CQuorvinApp() { m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART; }

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build dpkg-dev
   libjsoncpp-dev libmbedtls-dev libgtest-dev googletest libbenchmark-dev libssl-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth imagemagick fonts-wqy-zenhei fonts-noto-cjk
   iproute2 util-linux locales

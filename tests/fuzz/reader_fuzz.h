@@ -117,9 +117,9 @@ inline void CheckOpenedDocument(const OpenedDocument& opened) {
   }
   Json::Value shown = opened.root;
   Json::Value info;
-  if (opened.hasDeviceInfo && ParseJsonObject(opened.deviceInfo.data(),
-                                              opened.deviceInfo.data() + opened.deviceInfo.size(),
-                                              &info)) {
+  if (opened.hasDeviceInfo &&
+      ParseJsonObject(opened.deviceInfo.data(), opened.deviceInfo.data() + opened.deviceInfo.size(),
+                      &info)) {
     Check(opened.deviceInfoObject == info);
   }
   shown["deviceInfo"] = info;

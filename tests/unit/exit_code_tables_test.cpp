@@ -122,7 +122,8 @@ CodeList ManualPageCodes() {
   static const std::regex codeLine(R"(^\.B ([0-9]+)$)");
   CodeList codes;
   bool inSection = false;
-  const std::vector<std::string> lines = Lines(ReadSourceFile("tools/quorvin-open/quorvin-open.1.in"));
+  const std::vector<std::string> lines =
+      Lines(ReadSourceFile("tools/quorvin-open/quorvin-open.1.in"));
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     if (lines[i].rfind(".SH ", 0) == 0) inSection = lines[i] == ".SH EXIT STATUS";
     std::smatch match;
@@ -142,8 +143,8 @@ TEST(ExitCodeTables, FrontEndUsageListsTheUsingPagesCodesInItsWords) {
     const std::map<int, std::wstring> usage = FrontEndUsageCodes(UsageText(language));
     std::vector<int> usageCodes;
     for (const auto& entry : usage) usageCodes.push_back(entry.first);
-    ASSERT_EQ(usageCodes, CodesOf(table))
-        << "the front-end's " << (english ? "English" : "Chinese") << " usage against docs/using.md";
+    ASSERT_EQ(usageCodes, CodesOf(table)) << "the front-end's " << (english ? "English" : "Chinese")
+                                          << " usage against docs/using.md";
     // The table's words are the English help's own; the Chinese help says them in Chinese.
     if (!english) continue;
     for (const auto& entry : table) {

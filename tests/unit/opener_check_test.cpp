@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "activation/json_text.h"
-#include "opener_fixtures.h"
 #include "device/cpu_model.h"
 #include "device/disk_text.h"
 #include "device/memory_text.h"
 #include "device/os_version.h"
+#include "opener_fixtures.h"
 #include "tools/quorvin-open/document_check.h"
 
 namespace {

@@ -163,7 +163,8 @@ TEST(DocumentCompare, NeedsTheAddressesInDeviceInfo) {
       {noObject, noObject, CompareVerdict::kSameMachine},
       {noObject, otherText, CompareVerdict::kOtherMachine},
       {withoutFirst, withoutFirst, CompareVerdict::kSameMachine},
-      {withoutFirst, BuildActivationDocument(MachineValues()), CompareVerdict::kFirstAddressChanged},
+      {withoutFirst, BuildActivationDocument(MachineValues()),
+       CompareVerdict::kFirstAddressChanged},
   };
   for (const auto& c : cases) {
     std::vector<MemberComparison> members;

@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include <json/reader.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "opener_fixtures.h"
 #include "tools/quorvin-open/identity_notes.h"
@@ -450,12 +448,15 @@ bool Latin1Bytes(const std::string& utf8, std::string* bytes) {
 // Latin-1, are the document's bytes again; nothing in it is a control byte or above 0x7E.
 TEST(FileLine, ParsesAsUtf8AndGivesTheDocumentsBytesBackAsLatin1) {
   ActivationDocumentValues values = MachineValues();
-  values.cpuModel = "CPU \x1b[31m\x07\x9b" "2J\x7f\xe9\xff\x80 \"q\" \\";
+  values.cpuModel =
+      "CPU \x1b[31m\x07\x9b"
+      "2J\x7f\xe9\xff\x80 \"q\" \\";
   const OpenedDocument opened = SealAndOpen(BuildActivationDocument(values));
   const std::string path = "uploads/\xe9t\xe9\x1b.txt";
   const std::string line = FormatFileLine(path, OpenStatus::kOpened, &opened, nullptr);
   for (const char c : line) {
-    EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << "byte " << static_cast<int>(static_cast<unsigned char>(c));
+    EXPECT_TRUE(c >= 0x20 && c <= 0x7E)
+        << "byte " << static_cast<int>(static_cast<unsigned char>(c));
   }
   Json::CharReaderBuilder builder;
   builder["failIfExtra"] = true;
@@ -490,10 +491,10 @@ TEST(InputFiles, FoldersAndListsInOrder) {
     paths.push_back(input.path);
   }
   std::fclose(list);
-  EXPECT_EQ(paths, (std::vector<std::string>{"first", uploads + "/C.txt", uploads + "/a.txt",
-                                             uploads + "/b.txt", uploads + "/C.txt",
-                                             uploads + "/a.txt", uploads + "/b.txt", "x",
-                                             uploads + "/a.txt", "y"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{"first", uploads + "/C.txt", uploads + "/a.txt",
+                                      uploads + "/b.txt", uploads + "/C.txt", uploads + "/a.txt",
+                                      uploads + "/b.txt", "x", uploads + "/a.txt", "y"}));
 }
 
 // A list is taken as given, but never past what it can be: a name with a zero byte would
@@ -556,11 +557,11 @@ TEST(InputFiles, ReadAheadOfTheWriterOnlyAsFarAsTheWindow) {
     long furthest = 0;
     EXPECT_EQ(OpenInOrder(inputs, {key.get()}, false, jobs,
                           [&](const FileResult&) {
-                              ++written;
-                              const long read = std::ftell(list) / kWidth;
-                              furthest = std::max(furthest, read - written);
-                              return true;
-                            }),
+                            ++written;
+                            const long read = std::ftell(list) / kWidth;
+                            furthest = std::max(furthest, read - written);
+                            return true;
+                          }),
               OpenStatus::kSomeNotOpened);
     std::fclose(list);
     EXPECT_EQ(written, kFiles);
@@ -582,11 +583,10 @@ TEST(FileLine, NamesTheKeyThatOpenedTheFile) {
   std::unique_ptr<CPrivateKey> other;
   ASSERT_EQ(LoadPrivateKey(ReadDevelopmentPrivateKey("builtin"), &builtin), OpenStatus::kOpened);
   ASSERT_EQ(LoadPrivateKey(ReadDevelopmentPrivateKey("other"), &other), OpenStatus::kOpened);
-  const std::vector<std::string> paths = {folder.Write("by-other", sealedWith("other")),
-                                          folder.Write("by-builtin", sealedWith("builtin")),
-                                          folder.Write("damaged",
-                                                       ReadFixture("vectors/damaged.sealed")),
-                                          folder.PathOf("missing")};
+  const std::vector<std::string> paths = {
+      folder.Write("by-other", sealedWith("other")),
+      folder.Write("by-builtin", sealedWith("builtin")),
+      folder.Write("damaged", ReadFixture("vectors/damaged.sealed")), folder.PathOf("missing")};
   CInputFiles inputs(paths, nullptr);
   std::vector<Json::Value> lines;
   EXPECT_EQ(OpenManyFiles(inputs, {builtin.get(), other.get()}, true, 2,

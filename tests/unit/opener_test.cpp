@@ -92,8 +92,8 @@ TEST(Opener, ReportsEachKindOfBadInput) {
            "\n-----END ENCRYPTED PRIVATE KEY-----\n",
        OpenStatus::kKeyUnreadable, encrypted},
       {"PEM that does not parse", sample,
-       "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n",
-       OpenStatus::kKeyUnreadable, "a PEM text that does not parse as a private key"},
+       "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n", OpenStatus::kKeyUnreadable,
+       "a PEM text that does not parse as a private key"},
       {"RSA-2048 key", sample, ReadFixture("keys/dev-rsa2048-private.pem"),
        OpenStatus::kKeyNotRsa1024, "an RSA key of 2048 bits, not 1024"},
       {"EC key", sample, ReadFixture("keys/dev-ec-private.pem"), OpenStatus::kKeyNotRsa1024,
@@ -144,13 +144,13 @@ std::string SealedWith(const char* keyName, const std::string& document) {
 TEST(Opener, OpensEachFileWithTheKeyThatOpensIt) {
   const std::string machine = BuildActivationDocument(MachineValues());
   const std::string other = "{\"a\" : \"1\"}";
-  for (const auto& order : std::vector<std::vector<const char*>>{{"builtin", "other"},
-                                                                  {"other", "builtin"}}) {
+  for (const auto& order :
+       std::vector<std::vector<const char*>>{{"builtin", "other"}, {"other", "builtin"}}) {
     const KeyRing ring(order);
     for (const char* sealedWith : {"builtin", "other"}) {
       for (const std::string& document : {machine, other}) {
-        const std::string where = std::string(sealedWith) + ", keys " + order[0] + " " +
-                                  order[1] + ": " + document.substr(0, 12);
+        const std::string where = std::string(sealedWith) + ", keys " + order[0] + " " + order[1] +
+                                  ": " + document.substr(0, 12);
         OpenedDocument opened;
         ASSERT_EQ(OpenSealedText(SealedWith(sealedWith, document), ring.openers, &opened),
                   OpenStatus::kOpened)
@@ -181,8 +181,7 @@ TEST(Opener, TellsDamageAfterSealingFromAWrongKey) {
   const auto encoded = [](const std::string& bytes) {
     std::vector<char> text(kSealedTextSize, '\0');
     EXPECT_GT(Base64Encode(text.data(), reinterpret_cast<const uint8_t*>(bytes.data()),
-                           static_cast<int32_t>(bytes.size()),
-                           static_cast<int32_t>(text.size())),
+                           static_cast<int32_t>(bytes.size()), static_cast<int32_t>(text.size())),
               0);
     return std::string(text.data());
   };
@@ -213,8 +212,7 @@ TEST(Opener, TellsDamageAfterSealingFromAWrongKey) {
     EXPECT_EQ(opened.keyIndex, 1u) << c.what;
     EXPECT_EQ(opened.document, "") << c.what;
     // With the other key alone the first block does not open either: a wrong key.
-    EXPECT_EQ(OpenSealedText(c.sealed, *ring.openers[0], &opened), OpenStatus::kWrongKey)
-        << c.what;
+    EXPECT_EQ(OpenSealedText(c.sealed, *ring.openers[0], &opened), OpenStatus::kWrongKey) << c.what;
   }
   EXPECT_EQ(DescribeOpenFault(OpenStatus::kDamaged, "block 5 of 5 does not open"),
             "block 5 of 5 does not open: the file was damaged or cut after sealing");
@@ -235,14 +233,12 @@ TEST(Opener, NamesTheChangedBlockWhereverTheChangeIs) {
       bytes[block * kSealBlockSize + at] ^= static_cast<char>(1 << (at / 4 % 8));
       std::vector<char> text(kSealedTextSize, '\0');
       ASSERT_GT(Base64Encode(text.data(), reinterpret_cast<const uint8_t*>(bytes.data()),
-                             static_cast<int32_t>(bytes.size()),
-                             static_cast<int32_t>(text.size())),
+                             static_cast<int32_t>(bytes.size()), static_cast<int32_t>(text.size())),
                 0);
       OpenedDocument opened;
-      const std::string where = "block " + std::to_string(block + 1) + ", byte " +
-                                std::to_string(at);
-      EXPECT_EQ(OpenSealedText(text.data(), ring.openers, &opened), OpenStatus::kDamaged)
-          << where;
+      const std::string where =
+          "block " + std::to_string(block + 1) + ", byte " + std::to_string(at);
+      EXPECT_EQ(OpenSealedText(text.data(), ring.openers, &opened), OpenStatus::kDamaged) << where;
       EXPECT_EQ(opened.fault, "block " + std::to_string(block + 1) + " of " +
                                   std::to_string(count) + " does not open")
           << where;
@@ -273,7 +269,8 @@ TEST(Opener, RefusesJsonThisProgramDoesNotWrite) {
     std::string fault;  // the end of opened.fault
   } const cases[] = {
       {"member twice",
-       MachineDocumentWith("\n}\n", ",\n   \"deviceFingerPrint\" : \"88440ff9dd5d5c6819d6d4652279a1bc\"\n}\n"),
+       MachineDocumentWith(
+           "\n}\n", ",\n   \"deviceFingerPrint\" : \"88440ff9dd5d5c6819d6d4652279a1bc\"\n}\n"),
        "line 8, column 4: member \"deviceFingerPrint\" appears twice"},
       {"member twice in deviceInfo",
        MachineDocumentWith(cpuModel, "\\\"osVersion\\\" : \\\"x\\\",\\n   " + cpuModel),
@@ -308,11 +305,12 @@ TEST(Opener, RefusesJsonThisProgramDoesNotWrite) {
        "an escape \"\\x\" that JSON does not have"},
       {"something after", ReadFixture("vectors/machine.json") + "{}",
        "line 9, column 1: something after the object"},
-      {"an empty deviceInfo text", MachineDocumentWith(cpuModel, "\\\"\\\"").substr(0, 0) +
-                                       "{\"deviceInfo\" : \"\"}",
+      {"an empty deviceInfo text",
+       MachineDocumentWith(cpuModel, "\\\"\\\"").substr(0, 0) + "{\"deviceInfo\" : \"\"}",
        "deviceInfo, line 1, column 1: no object: the text holds only blanks"},
       // Lines count as jsoncpp counts them: a bare carriage return ends one.
-      {"carriage returns", "{\r\"a\" : \"b\",\r\n\"a\" : \"c\"}", "line 3, column 1: member \"a\" appears twice"},
+      {"carriage returns", "{\r\"a\" : \"b\",\r\n\"a\" : \"c\"}",
+       "line 3, column 1: member \"a\" appears twice"},
   };
   for (const auto& c : cases) {
     OpenedDocument opened;
@@ -320,13 +318,15 @@ TEST(Opener, RefusesJsonThisProgramDoesNotWrite) {
     EXPECT_EQ(OpenSealedText(SealText(c.document), DevelopmentPrivateKey(), &opened),
               OpenStatus::kForeignJson)
         << c.what;
-    EXPECT_EQ(opened.fault.substr(opened.fault.size() - std::min(opened.fault.size(), c.fault.size())),
-              c.fault)
+    EXPECT_EQ(
+        opened.fault.substr(opened.fault.size() - std::min(opened.fault.size(), c.fault.size())),
+        c.fault)
         << c.what;
     EXPECT_EQ(opened.document, "") << c.what;
     EXPECT_EQ(opened.keyIndex, 0u) << c.what;
   }
-  EXPECT_EQ(DescribeOpenFault(OpenStatus::kForeignJson, "line 9, column 4: member \"macAddress\" appears twice"),
+  EXPECT_EQ(DescribeOpenFault(OpenStatus::kForeignJson,
+                              "line 9, column 4: member \"macAddress\" appears twice"),
             "the document is not JSON as this program writes it: line 9, column 4: member "
             "\"macAddress\" appears twice");
   // What JSON allows and the printing alone differs in opens; --check names it.
@@ -513,8 +513,8 @@ TEST(Opener, RefusesInputsThatAreNotFiles) {
   const std::string big = folder.Write("big.pem", std::string(kMaxKeyFileSize + 1, 'A'));
   EXPECT_FALSE(ReadKeyFile(big, &pem, &cause));
   EXPECT_EQ(cause, "over 65,536 bytes, more than any key file");
-  EXPECT_TRUE(ReadKeyFile(folder.Write("at-limit.pem", std::string(kMaxKeyFileSize, 'A')), &pem,
-                          &cause));
+  EXPECT_TRUE(
+      ReadKeyFile(folder.Write("at-limit.pem", std::string(kMaxKeyFileSize, 'A')), &pem, &cause));
 }
 #endif
 

@@ -10,10 +10,10 @@
 #include "activation/sealing.h"
 #include "device/cpu_model.h"
 #include "device/disk_text.h"
+#include "device/mac_address.h"
 #include "device/memory_text.h"
 #include "device/os_version.h"
 #include "tools/quorvin-open/json_line.h"
-#include "device/mac_address.h"
 
 namespace {
 
@@ -58,8 +58,7 @@ void CheckAddress(const char* name, const std::string& text, std::vector<std::st
     findings->push_back(std::string(name) +
                         ": not a valid adapter address: " + QuoteJsonLineText(text));
   } else if (text.find_first_of("abcdef") != std::string::npos) {
-    findings->push_back(std::string(name) +
-                        ": in lower case, not as this program writes it: " +
+    findings->push_back(std::string(name) + ": in lower case, not as this program writes it: " +
                         QuoteJsonLineText(text));
   }
 }

@@ -97,8 +97,8 @@ ComparisonVerdict Judge(const OpenedDocument& oldDocument, const OpenedDocument&
   ComparisonVerdict result;
   if (allEqual) {
     result.verdict = CompareVerdict::kSameMachine;
-  } else if (same(kInnerMacAddress) &&
-             Inner(oldDocument, kInnerFirstMacAddress) == Inner(newDocument, kInnerFirstMacAddress)) {
+  } else if (same(kInnerMacAddress) && Inner(oldDocument, kInnerFirstMacAddress) ==
+                                           Inner(newDocument, kInnerFirstMacAddress)) {
     result.verdict = CompareVerdict::kFactsChanged;
   } else if (same(kInnerMacAddress)) {
     result.verdict = CompareVerdict::kFirstAddressChanged;

@@ -286,8 +286,8 @@ int RunSingle(const ReaderCommand& options) {
   if (deviceInfo && !opened.hasDeviceInfo) return Fail(OpenStatus::kNoDeviceInfo);
   const std::string& text = deviceInfo ? opened.deviceInfo : opened.document;
   // Scripts get the bytes as sealed; a person's terminal gets no control byte from a file.
-  const bool written = StdoutIsTerminal() ? WriteText(EscapeForTerminal(text, true))
-                                          : WriteText(text);
+  const bool written =
+      StdoutIsTerminal() ? WriteText(EscapeForTerminal(text, true)) : WriteText(text);
   if (!written || !FinishOutput()) return Fail(OpenStatus::kOutputFailed);
   if (!deviceInfo) WriteIdentityNotes(options.files[0], opened);
   return 0;

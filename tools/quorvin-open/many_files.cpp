@@ -44,10 +44,10 @@ bool ListFolder(const std::string& folder, std::vector<std::string>* paths, std:
     names.push_back(name);
   }
   if (error) {
-    *cause = error == std::errc::permission_denied ? "a folder that cannot be listed "
-                                                     "(permission denied)"
-                                                   : "a folder that cannot be listed: " +
-                                                         error.message();
+    *cause = error == std::errc::permission_denied
+                 ? "a folder that cannot be listed "
+                   "(permission denied)"
+                 : "a folder that cannot be listed: " + error.message();
     return false;
   }
   // std::string compares as unsigned bytes: the order the rest of the format uses.
@@ -166,10 +166,9 @@ FileResult OpenOne(const InputFile& input, const std::vector<CBlockOpener*>& ope
   const std::string* key =
       opened.keyIndex < keys.size() ? &keys[opened.keyIndex]->Fingerprint() : nullptr;
   FileResult result;
-  result.line = FormatFileLineHead(input.path, status, opens ? &opened : nullptr,
-                                   checked ? &findings : nullptr,
-                                   input.status != OpenStatus::kOpened ? input.cause : opened.fault,
-                                   key);
+  result.line = FormatFileLineHead(
+      input.path, status, opens ? &opened : nullptr, checked ? &findings : nullptr,
+      input.status != OpenStatus::kOpened ? input.cause : opened.fault, key);
   result.passed = status == OpenStatus::kOpened;
   result.opened = opens;
   result.fileTextLength = QuoteJsonLineText(input.path).size();
@@ -257,9 +256,8 @@ bool CInputFiles::Next(InputFile* input) {
   }
 }
 
-OpenStatus OpenInOrder(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys,
-                       bool check, unsigned jobs,
-                       const std::function<bool(const FileResult&)>& takeResult) {
+OpenStatus OpenInOrder(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys, bool check,
+                       unsigned jobs, const std::function<bool(const FileResult&)>& takeResult) {
   if (jobs == 0) jobs = 1;
   // Each thread its own opener of every key.
   std::vector<std::vector<std::unique_ptr<CBlockOpener>>> owned(jobs);

@@ -72,17 +72,16 @@ struct FileResult {
 // file's result, its line a head as above, in the order of inputs as soon as it and those
 // before it are done, from a window of a few files per thread. Gives what OpenManyFiles
 // does, kOutputFailed when takeResult gave false.
-OpenStatus OpenInOrder(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys,
-                       bool check, unsigned jobs,
-                       const std::function<bool(const FileResult&)>& takeResult);
+OpenStatus OpenInOrder(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys, bool check,
+                       unsigned jobs, const std::function<bool(const FileResult&)>& takeResult);
 
 // Opens every input with keys (at least one; each file with the one that opens it) on jobs
 // threads (at least one) and, once every file is read, hands writeLine each file's line in
-// the order of inputs; with check, each opened document is checked as --check does. Gives kOpened when every file opened (and passed), kSomeNotOpened when
-// any did not, kKeyUnreadable when no block opener could be made (nothing written) and
-// kOutputFailed when writeLine gave false or the lines could not wait in the temporary
-// file (*fault, when given, then says why: nothing has been written when it could not be
-// made or written).
+// the order of inputs; with check, each opened document is checked as --check does. Gives kOpened
+// when every file opened (and passed), kSomeNotOpened when any did not, kKeyUnreadable when no
+// block opener could be made (nothing written) and kOutputFailed when writeLine gave false or the
+// lines could not wait in the temporary file (*fault, when given, then says why: nothing has been
+// written when it could not be made or written).
 OpenStatus OpenManyFiles(CInputFiles& inputs, const std::vector<const CPrivateKey*>& keys,
                          bool check, unsigned jobs,
                          const std::function<bool(const std::string&)>& writeLine,

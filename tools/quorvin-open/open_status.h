@@ -15,11 +15,11 @@ enum class OpenStatus {
   kWrongKey = 8,
   kNoDeviceInfo = 9,
   kOutputFailed = 10,
-  kCheckFailed = 11,    // --check: opened, but not a document this program writes
-  kDevicesDiffer = 12,  // --compare: "other machine"
-  kTooLarge = 13,       // over kMaxSealedFileSize bytes, refused before decoding
-  kSomeNotOpened = 14,  // --json: at least one file did not open (or pass --check)
-  kDamaged = 15,        // the first block opens with a key, a later block does not
+  kCheckFailed = 11,           // --check: opened, but not a document this program writes
+  kDevicesDiffer = 12,         // --compare: "other machine"
+  kTooLarge = 13,              // over kMaxSealedFileSize bytes, refused before decoding
+  kSomeNotOpened = 14,         // --json: at least one file did not open (or pass --check)
+  kDamaged = 15,               // the first block opens with a key, a later block does not
   kFirstAddressChanged = 16,   // --compare: "first address changed"
   kDeviceAddressChanged = 17,  // --compare: "device address changed"
   // Opens with a key, but is not JSON as this program writes it: never read as a document.

@@ -13,8 +13,8 @@ const char kDocumentOpening[] = "{\n   \"assistantVersion\" : \"";
 namespace {
 
 OpenStatus Damaged(std::size_t block, std::size_t blocks, OpenedDocument* opened) {
-  opened->fault = "block " + std::to_string(block + 1) + " of " + std::to_string(blocks) +
-                  " does not open";
+  opened->fault =
+      "block " + std::to_string(block + 1) + " of " + std::to_string(blocks) + " does not open";
   return OpenStatus::kDamaged;
 }
 

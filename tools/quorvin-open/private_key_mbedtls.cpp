@@ -72,9 +72,8 @@ class CMbedPrivateKey : public CPrivateKey {
     unsigned char der[512];
     const int length = mbedtls_pk_write_pubkey_der(&m_pk, der, sizeof der);
     unsigned char digest[32];
-    if (length <= 0 ||
-        mbedtls_sha256_ret(der + sizeof der - length, static_cast<std::size_t>(length), digest,
-                           0) != 0) {
+    if (length <= 0 || mbedtls_sha256_ret(der + sizeof der - length,
+                                          static_cast<std::size_t>(length), digest, 0) != 0) {
       *cause = "its public half cannot be written out";
       return OpenStatus::kKeyUnreadable;
     }

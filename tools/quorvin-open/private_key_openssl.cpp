@@ -46,8 +46,9 @@ std::string FingerprintOf(EVP_PKEY* key) {
   const int length = i2d_PUBKEY(key, &der);
   unsigned char digest[32];
   unsigned int digestLength = 0;
-  const bool ok = length > 0 && EVP_Digest(der, static_cast<std::size_t>(length), digest,
-                                           &digestLength, EVP_sha256(), nullptr) == 1 &&
+  const bool ok = length > 0 &&
+                  EVP_Digest(der, static_cast<std::size_t>(length), digest, &digestLength,
+                             EVP_sha256(), nullptr) == 1 &&
                   digestLength == sizeof digest;
   OPENSSL_free(der);
   ERR_clear_error();

@@ -15,8 +15,7 @@ std::wstring ProbeLibraryPath() {
 }
 
 // The screen's pixels in an area, true where they are within a small distance of `ink`.
-std::vector<std::vector<bool>> ScreenInk(int left, int top, int width, int height,
-                                         COLORREF ink) {
+std::vector<std::vector<bool>> ScreenInk(int left, int top, int width, int height, COLORREF ink) {
   std::vector<std::vector<bool>> dots(height, std::vector<bool>(width, false));
   std::vector<DWORD> pixels = ScreenPixels({left, top, left + width, top + height});
   if (pixels.empty()) return dots;
@@ -36,14 +35,14 @@ std::string Size(LONG width, LONG height) {
   return std::to_string(width) + " x " + std::to_string(height) + " px";
 }
 
-
 // Runs the probe in the dialog's process; false (and a failed check) when it does not
 // answer.
 bool RunProbe(HWND dialog, ProbeResults* copy) {
   bool measured = false;
   static HMODULE probe = ::LoadLibraryW(ProbeLibraryPath().c_str());
   HOOKPROC hook = probe ? reinterpret_cast<HOOKPROC>(
-      reinterpret_cast<void*>(::GetProcAddress(probe, "ProbeGetMessage"))) : nullptr;
+                              reinterpret_cast<void*>(::GetProcAddress(probe, "ProbeGetMessage")))
+                        : nullptr;
   if (!Check(hook != nullptr, "the text probe library loads")) return false;
 
   static DWORD requests = 0;
@@ -53,8 +52,9 @@ bool RunProbe(HWND dialog, ProbeResults* copy) {
   HANDLE memory = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                        sizeof(ProbeResults), memoryName);
   HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, doneName);
-  ProbeResults* results = memory ? static_cast<ProbeResults*>(
-      ::MapViewOfFile(memory, FILE_MAP_WRITE, 0, 0, sizeof(ProbeResults))) : nullptr;
+  ProbeResults* results = memory ? static_cast<ProbeResults*>(::MapViewOfFile(
+                                       memory, FILE_MAP_WRITE, 0, 0, sizeof(ProbeResults)))
+                                 : nullptr;
   HHOOK installed = nullptr;
   if (results && done) {
     results->count = -2;
@@ -65,10 +65,10 @@ bool RunProbe(HWND dialog, ProbeResults* copy) {
     ::PostMessageW(dialog, ::RegisterWindowMessageW(kProbeMessageName),
                    reinterpret_cast<WPARAM>(dialog), request);
     bool answered = ::WaitForSingleObject(done, 15000) == WAIT_OBJECT_0;
-    std::string why = !answered ? ": no answer in 15 s"
+    std::string why = !answered              ? ": no answer in 15 s"
                       : results->count == -1 ? ": the program found no such dialog"
-                      : results->count < 0 ? ": the program could not open the shared memory"
-                                           : "";
+                      : results->count < 0   ? ": the program could not open the shared memory"
+                                             : "";
     measured = Check(answered && results->count >= 0, "the text probe measures the dialog" + why);
     if (measured) *copy = *results;
     ::UnhookWindowsHookEx(installed);
@@ -111,9 +111,9 @@ void CheckDrawnTexts(HWND dialog, const std::string& what) {
                     Size(control.oneLine.cx, control.oneLine.cy) + " on one line), has " +
                     Size(width, height));
     std::wstring missing = control.missing;
-    Check(missing.empty(), name + (missing.empty() ? ": every character has a glyph"
-                                                   : ": drawn as missing glyphs: \"" +
-                                                         Utf8(missing) + "\""));
+    Check(missing.empty(),
+          name + (missing.empty() ? ": every character has a glyph"
+                                  : ": drawn as missing glyphs: \"" + Utf8(missing) + "\""));
   }
 }
 
@@ -128,8 +128,8 @@ void CheckCloseBoxDrawn(HWND window, const std::string& what) {
   int top = outer.top + frame, bottom = clientTop.y;
   int side = bottom - top;
   int right = outer.right - frame, width = side + 4;
-  std::vector<std::vector<bool>> box = ScreenInk(right - width, top, width, side,
-                                                 ::GetSysColor(COLOR_BTNTEXT));
+  std::vector<std::vector<bool>> box =
+      ScreenInk(right - width, top, width, side, ::GetSysColor(COLOR_BTNTEXT));
   // The ink's bounding box.
   int x0 = width, x1 = -1, y0 = side, y1 = -1, dots = 0;
   for (int y = 0; y < side; ++y) {
@@ -155,6 +155,6 @@ void CheckCloseBoxDrawn(HWND window, const std::string& what) {
     }
   }
   Check(unlike * 10 <= dots, what + ": the close box is a cross, symmetric both ways (" +
-                                  std::to_string(unlike) + " unlike mirrored dots of " +
-                                  std::to_string(dots) + "), not a letter");
+                                 std::to_string(unlike) + " unlike mirrored dots of " +
+                                 std::to_string(dots) + "), not a letter");
 }

@@ -1,3 +1,5 @@
+// windows.h comes first: the headers after it take its types.
+// clang-format off
 #include <windows.h>
 
 #include "report.h"
@@ -5,6 +7,7 @@
 #include <cstdio>
 
 #include "ui_driver.h"
+// clang-format on
 
 static int g_failures = 0;
 static bool g_screenshots = false;

@@ -11,13 +11,13 @@ constexpr size_t kProbeFaceChars = 32;
 constexpr size_t kProbeMaxControls = 16;
 
 struct ProbedControl {
-  INT64 window;                    // the control's handle
-  wchar_t text[kProbeTextChars];   // its text (cut at kProbeTextChars - 1)
-  wchar_t face[kProbeFaceChars];   // GetTextFace of its font
-  LONG fontHeight;                 // lfHeight of its font
-  RECT available;                  // where the control draws its text, client coordinates
-  SIZE oneLine;                    // the text's extent on one line, DT_CALCRECT
-  SIZE wrapped;                    // the text's extent wrapped as the control wraps it
+  INT64 window;                      // the control's handle
+  wchar_t text[kProbeTextChars];     // its text (cut at kProbeTextChars - 1)
+  wchar_t face[kProbeFaceChars];     // GetTextFace of its font
+  LONG fontHeight;                   // lfHeight of its font
+  RECT available;                    // where the control draws its text, client coordinates
+  SIZE oneLine;                      // the text's extent on one line, DT_CALCRECT
+  SIZE wrapped;                      // the text's extent wrapped as the control wraps it
   wchar_t missing[kProbeTextChars];  // characters drawn as the font's missing glyph
 };
 

@@ -4,6 +4,8 @@
 // push buttons with each control's own font, as the control lays them out, and looks
 // for characters that come out as the missing glyph. It also asks every control's name
 // as a screen reader would.
+// windows.h comes first: oleacc.h takes its types.
+// clang-format off
 #include <windows.h>
 #include <oleacc.h>
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "text_probe.h"
+// clang-format on
 
 namespace {
 
@@ -23,12 +26,23 @@ bool TextFormat(HWND control, UINT* format, RECT* available) {
   ::GetClientRect(control, available);
   if (_wcsicmp(kind, L"Static") == 0) {
     switch (style & SS_TYPEMASK) {
-      case SS_LEFT: *format = DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK; break;
-      case SS_CENTER: *format = DT_CENTER | DT_EXPANDTABS | DT_WORDBREAK; break;
-      case SS_RIGHT: *format = DT_RIGHT | DT_EXPANDTABS | DT_WORDBREAK; break;
-      case SS_SIMPLE: *format = DT_LEFT | DT_SINGLELINE; break;
-      case SS_LEFTNOWORDWRAP: *format = DT_LEFT | DT_EXPANDTABS; break;
-      default: return false;  // pictures, frames, owner-drawn
+      case SS_LEFT:
+        *format = DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK;
+        break;
+      case SS_CENTER:
+        *format = DT_CENTER | DT_EXPANDTABS | DT_WORDBREAK;
+        break;
+      case SS_RIGHT:
+        *format = DT_RIGHT | DT_EXPANDTABS | DT_WORDBREAK;
+        break;
+      case SS_SIMPLE:
+        *format = DT_LEFT | DT_SINGLELINE;
+        break;
+      case SS_LEFTNOWORDWRAP:
+        *format = DT_LEFT | DT_EXPANDTABS;
+        break;
+      default:
+        return false;  // pictures, frames, owner-drawn
     }
     if (style & SS_NOPREFIX) *format |= DT_NOPREFIX;
     if (style & SS_CENTERIMAGE) *format |= DT_SINGLELINE | DT_VCENTER;
@@ -136,8 +150,7 @@ void NameOf(HWND control, ProbedName* out) {
   out->window = reinterpret_cast<INT64>(control);
   out->result = E_FAIL;
   IAccessible* accessible = nullptr;
-  if (FAILED(::AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
-                                          kIidAccessible,
+  if (FAILED(::AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), kIidAccessible,
                                           reinterpret_cast<void**>(&accessible)))) {
     return;
   }
@@ -176,8 +189,9 @@ void Report(HWND dialog, LPARAM request) {
   ProbeObjectNames(request, memoryName, doneName, 64);
   HANDLE memory = ::OpenFileMappingW(FILE_MAP_WRITE, FALSE, memoryName);
   HANDLE done = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, doneName);
-  ProbeResults* results = memory ? static_cast<ProbeResults*>(
-      ::MapViewOfFile(memory, FILE_MAP_WRITE, 0, 0, sizeof(ProbeResults))) : nullptr;
+  ProbeResults* results = memory ? static_cast<ProbeResults*>(::MapViewOfFile(
+                                       memory, FILE_MAP_WRITE, 0, 0, sizeof(ProbeResults)))
+                                 : nullptr;
   if (results) {
     results->count = ::IsWindow(dialog) ? 0 : -1;
     for (HWND child = ::GetWindow(dialog, GW_CHILD);
@@ -204,8 +218,8 @@ void Report(HWND dialog, LPARAM request) {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeGetMessage(int code, WPARAM removal,
-                                                                  LPARAM message) {
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    ProbeGetMessage(int code, WPARAM removal, LPARAM message) {
   static const UINT measure = ::RegisterWindowMessageW(kProbeMessageName);
   const MSG* msg = reinterpret_cast<const MSG*>(message);
   if (code == HC_ACTION && removal == PM_REMOVE && msg->message == measure) {

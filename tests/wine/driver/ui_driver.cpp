@@ -12,13 +12,14 @@ CProgram::~CProgram() {
   ::CloseHandle(m_info.hThread);
 }
 
-bool CProgram::Start(const std::wstring& exe, const std::wstring& arguments, const wchar_t* folder) {
+bool CProgram::Start(const std::wstring& exe, const std::wstring& arguments,
+                     const wchar_t* folder) {
   std::wstring commandLine = L"\"" + exe + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
-  return ::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                          folder, &startup, &m_info) != 0;
+  return ::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder,
+                          &startup, &m_info) != 0;
 }
 
 bool CProgram::WaitForExit(DWORD timeoutMs, DWORD* exitCode) {
@@ -173,14 +174,14 @@ std::string Utf8(const std::wstring& text) {
   int length = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                                      nullptr, 0, nullptr, nullptr);
   std::string result(static_cast<size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &result[0],
-                        length, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &result[0], length,
+                        nullptr, nullptr);
   return result;
 }
 
 std::wstring Wide(const std::string& utf8) {
-  int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()),
-                                     nullptr, 0);
+  int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring result(static_cast<size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), static_cast<int>(utf8.size()), &result[0],
                         length);
@@ -250,8 +251,6 @@ HWND FocusIn(HWND window) {
   return window;
 }
 
-
-
 namespace {
 constexpr size_t kRemoteTextChars = 260;
 }
@@ -259,8 +258,8 @@ constexpr size_t kRemoteTextChars = 260;
 CRemoteTree::CRemoteTree(HWND tree) : m_tree(tree) {
   DWORD processId = 0;
   ::GetWindowThreadProcessId(tree, &processId);
-  m_process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
-                            processId);
+  m_process =
+      ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
   if (m_process) {
     m_remote = ::VirtualAllocEx(m_process, nullptr, sizeof(TVITEMW) + kRemoteTextChars * 2,
                                 MEM_COMMIT, PAGE_READWRITE);
@@ -295,8 +294,8 @@ std::wstring CRemoteTree::Label(HTREEITEM item) const {
 std::vector<std::wstring> CRemoteTree::ChildLabels(HTREEITEM parent) const {
   ::SendMessageW(m_tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
   std::vector<std::wstring> labels;
-  for (LRESULT child = ::SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_CHILD,
-                                      reinterpret_cast<LPARAM>(parent));
+  for (LRESULT child =
+           ::SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent));
        child; child = ::SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_NEXT, child)) {
     labels.push_back(Label(reinterpret_cast<HTREEITEM>(child)));
   }
@@ -305,8 +304,8 @@ std::vector<std::wstring> CRemoteTree::ChildLabels(HTREEITEM parent) const {
 
 HTREEITEM CRemoteTree::FindChild(HTREEITEM parent, const std::wstring& part) const {
   ::SendMessageW(m_tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
-  for (LRESULT child = ::SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_CHILD,
-                                      reinterpret_cast<LPARAM>(parent));
+  for (LRESULT child =
+           ::SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent));
        child; child = ::SendMessageW(m_tree, TVM_GETNEXTITEM, TVGN_NEXT, child)) {
     HTREEITEM item = reinterpret_cast<HTREEITEM>(child);
     if (Label(item).find(part) != std::wstring::npos) return item;

@@ -3,6 +3,8 @@
 // buttons and keys. Everything waits with a timeout rather than sleeping blindly.
 #pragma once
 
+// windows.h comes first: commctrl.h takes its types.
+// clang-format off
 #include <windows.h>
 #include <commctrl.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "screen_pixels.h"
+// clang-format on
 
 // The program under test; ended (forcibly, if still running) when destroyed.
 class CProgram {
@@ -56,10 +59,10 @@ struct MessageBoxView {
   HWND window = nullptr;
   HWND owner = nullptr;
   std::wstring caption;
-  std::wstring text;                 // the text control's text
-  std::vector<std::wstring> buttons; // visible buttons' texts
+  std::wstring text;                  // the text control's text
+  std::vector<std::wstring> buttons;  // visible buttons' texts
   std::vector<int> buttonIds;
-  bool hasIcon = false;              // a visible static showing an icon
+  bool hasIcon = false;  // a visible static showing an icon
 };
 // Reads `box` (a dialog) as a message box.
 MessageBoxView ReadMessageBox(HWND box);
@@ -70,7 +73,6 @@ RECT DialogUnitsToPixels(const RECT& units);
 
 std::string Utf8(const std::wstring& text);
 std::wstring Wide(const std::string& utf8);
-
 
 // Height in pixels of the first line of dark (text) pixels that the screen shows
 // inside `window`; 0 when none. Fonts of another process cannot be asked for under

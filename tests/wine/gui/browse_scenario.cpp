@@ -1,9 +1,12 @@
 // The browse button and the shell's folder browser, driven through its tree view
 // (wine's browser does not act on text typed into its folder box).
+// quorvin_under_test.h brings windows.h, which shellapi.h needs first.
+// clang-format off
 #include "quorvin_under_test.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
+// clang-format on
 
 namespace {
 

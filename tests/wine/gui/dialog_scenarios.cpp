@@ -23,8 +23,7 @@ void CheckAboutBox(const CProgram& program, HWND main, WPARAM command, UINT key,
   std::vector<HWND> children = ChildrenOf(about);
   if (CheckNumber(static_cast<long long>(children.size()), 2, what + ": two controls")) {
     CheckText(ClassOf(children[0]), L"Static", what + ": the icon control");
-    CheckNumber(GetWindowLongW(children[0], GWL_STYLE) & SS_TYPEMASK, SS_ICON,
-                what + ": SS_ICON");
+    CheckNumber(GetWindowLongW(children[0], GWL_STYLE) & SS_TYPEMASK, SS_ICON, what + ": SS_ICON");
     // The icon is drawn at the system's icon size from the control's corner.
     RECT icon = ScreenRect(children[0]);
     CheckNumber(icon.right - icon.left, GetSystemMetrics(SM_CXICON), what + ": icon width");
@@ -102,7 +101,8 @@ DRIVER_SCENARIO(Ending, "ending") {
     const char* what;
     void (*end)(HWND main);
   } const cases[] = {
-      {"Enter in the path field", [](HWND main) { PressKey(GetDlgItem(main, kPathField), VK_RETURN); }},
+      {"Enter in the path field",
+       [](HWND main) { PressKey(GetDlgItem(main, kPathField), VK_RETURN); }},
       {"Escape", [](HWND main) { PressKey(GetDlgItem(main, kPathField), VK_ESCAPE); }},
       {"the close box", [](HWND main) { PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
   };

@@ -15,10 +15,16 @@ struct ExpectedControl {
 const ExpectedControl kControls[] = {
     {1000, L"Edit", 0x50810080, {17, 122, 241, 14}, L"C:\\Vandrel\\ActiveInfo.txt"},
     {1002, L"Button", 0x50010000, {124, 144, 43, 17}, L"生成文件"},
-    {1003, L"Static", 0x50020000, {17, 46, 259, 17},
+    {1003,
+     L"Static",
+     0x50020000,
+     {17, 46, 259, 17},
      L"1.激活信息文件是设备授权的唯一凭证，用于生成离线授权文件；"},
     {1004, L"Button", 0x50010000, {258, 122, 17, 14}, L"..."},
-    {1005, L"Static", 0x50020000, {17, 72, 259, 17},
+    {1005,
+     L"Static",
+     0x50020000,
+     {17, 72, 259, 17},
      L"2.在开发者中心上传激活信息文件生成SDK激活所需的授权文件；"},
     {-1, L"Static", 0x50020000, {17, 109, 101, 12}, L"文件路径（默认文件名）"},
     {-1, L"Static", 0x5000000E, {205, 0, 86, 27}, nullptr},
@@ -54,8 +60,8 @@ DRIVER_SCENARIO(MainWindow, "main-window") {
   RECT client = {};
   GetClientRect(main, &client);
   RECT expected = DialogUnitsToPixels({0, 0, 292, 179});
-  Check(SameRect(client, expected),
-        "client area is 292 x 179 dialog units: " + Describe(client) + " want " + Describe(expected));
+  Check(SameRect(client, expected), "client area is 292 x 179 dialog units: " + Describe(client) +
+                                        " want " + Describe(expected));
 
   // Centred in the work area: the template's position is 0, 0.
   RECT work = {}, window = ScreenRect(main);
@@ -69,7 +75,8 @@ DRIVER_SCENARIO(MainWindow, "main-window") {
   for (size_t i = 0; i < children.size() && i < 7; ++i) {
     const ExpectedControl& control = kControls[i];
     HWND child = children[i];
-    std::string name = "control #" + std::to_string(i + 1) + " (" + std::to_string(control.id) + ")";
+    std::string name =
+        "control #" + std::to_string(i + 1) + " (" + std::to_string(control.id) + ")";
     CheckNumber(GetDlgCtrlID(child), control.id, name + " id");
     CheckText(ClassOf(child), control.kind, name + " kind");
     DWORD style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
@@ -103,9 +110,9 @@ DRIVER_SCENARIO(MainWindow, "main-window") {
   int buttonText = FirstTextLineHeight(GetDlgItem(main, kGenerateButton));
   for (int id : {1003, 1005, -1}) {
     int text = FirstTextLineHeight(GetDlgItem(main, id));
-    Check(text > buttonText, "control " + std::to_string(id) + " text is " +
-                                 std::to_string(text) + " px high, the dialog font's " +
-                                 std::to_string(buttonText) + " px");
+    Check(text > buttonText, "control " + std::to_string(id) + " text is " + std::to_string(text) +
+                                 " px high, the dialog font's " + std::to_string(buttonText) +
+                                 " px");
   }
   HDC screen = GetDC(nullptr);
   const LONG textFontHeight = -MulDiv(GetDeviceCaps(screen, LOGPIXELSY), 110, 720);

@@ -6,9 +6,9 @@
 
 #include "scenario.h"
 
-extern const wchar_t kMainCaption[];    // "Corvane Vandrel 2.0"
-extern const wchar_t kAboutCaption[];   // "关于 Quorvin"
-extern const wchar_t kDefaultPath[];    // "C:\Vandrel\ActiveInfo.txt"
+extern const wchar_t kMainCaption[];   // "Corvane Vandrel 2.0"
+extern const wchar_t kAboutCaption[];  // "关于 Quorvin"
+extern const wchar_t kDefaultPath[];   // "C:\Vandrel\ActiveInfo.txt"
 extern const wchar_t kSuccessMessage[];
 extern const wchar_t kEmptyPathMessage[];
 extern const wchar_t kFolderFailedMessage[];

@@ -46,5 +46,6 @@ DRIVER_SCENARIO(StartAndTraces, "start-and-traces") {
   Check(opened == ERROR_FILE_NOT_FOUND || (subkeys == 0 && values == 0),
         "no setting under the wizard's registry key");
   // The runner checks that the drive holds no other new file.
-  Say("ONLY-NEW-FILES " + Utf8(folder + instances[0].file) + "|" + Utf8(folder + instances[1].file));
+  Say("ONLY-NEW-FILES " + Utf8(folder + instances[0].file) + "|" +
+      Utf8(folder + instances[1].file));
 }
