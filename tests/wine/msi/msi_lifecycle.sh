@@ -6,42 +6,9 @@
 # the command line, which an upgrade keeps.
 # Arguments: REPO WORK Quorvin.exe QuorvinCli.exe VERSION
 set -uo pipefail
-REPO=$1 WORK=$2 WINDOW=$3 CLI=$4 VERSION=$5
-FAILURES=0
-fail() {
-  echo "FAIL: $*"
-  FAILURES=$((FAILURES + 1))
-}
-finish() {
-  wineserver -k 2>/dev/null
-  if [ "$FAILURES" -ne 0 ]; then
-    echo "$FAILURES check(s) failed (the prefix is kept in $WINEPREFIX)"
-    exit 1
-  fi
-  echo "all checks passed"
-  rm -rf "$WORK"
-  exit 0
-}
-
-rm -rf "$WORK"
-mkdir -p "$WORK/stage"
-export WINEPREFIX=$WORK/prefix WINEARCH=win64 WINEDEBUG=-all LANG=C.UTF-8
-# Every wine through the tests' wrapper, which finds the real one (see there).
-export PATH=$REPO/tests/wine/bin:$PATH
-# No Mono or Gecko prompts, and no menu entries written into this machine's desktop.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# A dialog under /qn would have nowhere to show and would hang: the timeout then fails it.
-unset DISPLAY
+. "$(dirname "$0")/msi-env.sh"
 
 # Two packages of the same programs: this version and the next one up.
-cp "$WINDOW" "$WORK/stage/Quorvin.exe"
-cp "$CLI" "$WORK/stage/QuorvinCli.exe"
-cp "$REPO/res/release-README.txt" "$WORK/stage/README.txt"
-cp "$REPO/res/quorvin-provision.cmd" "$WORK/stage/quorvin-provision.cmd"
-cp "$REPO/LICENSE" "$WORK/stage/LICENSE.txt"
-cp "$REPO/NOTICE" "$WORK/stage/NOTICE.txt"
-IFS=. read -r major minor patch tweak <<<"$VERSION"
-if [ "$tweak" -lt 99 ]; then next=$major.$minor.$patch.$((tweak + 1)); else next=$major.$minor.$((patch + 1)).0; fi
 for v in "$VERSION" "$next"; do
   bash "$REPO/scripts/build-msi.sh" "$WORK/stage" "$v" 1765000000 "$WORK/Quorvin-$v.msi" ||
     { fail "build-msi.sh $v failed"; finish; }

@@ -6,38 +6,10 @@
 # each installs. The two kinds differ in UpgradeCode and ProductCode.
 # Arguments: REPO WORK Quorvin.exe QuorvinCli.exe VERSION
 set -uo pipefail
-REPO=$1 WORK=$2 WINDOW=$3 CLI=$4 VERSION=$5
-FAILURES=0
-fail() {
-  echo "FAIL: $*"
-  FAILURES=$((FAILURES + 1))
-}
-finish() {
-  wineserver -k 2>/dev/null
-  if [ "$FAILURES" -ne 0 ]; then
-    echo "$FAILURES check(s) failed (the prefix is kept in $WINEPREFIX)"
-    exit 1
-  fi
-  echo "all checks passed"
-  rm -rf "$WORK"
-  exit 0
-}
+. "$(dirname "$0")/msi-env.sh"
 
-rm -rf "$WORK"
-mkdir -p "$WORK/stage"
-export WINEPREFIX=$WORK/prefix WINEARCH=win64 WINEDEBUG=-all LANG=C.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset DISPLAY
-cp "$WINDOW" "$WORK/stage/Quorvin.exe"
-cp "$CLI" "$WORK/stage/QuorvinCli.exe"
-for pair in res/release-README.txt:README.txt res/quorvin-provision.cmd:quorvin-provision.cmd \
-    LICENSE:LICENSE.txt NOTICE:NOTICE.txt; do
-  cp "$REPO/${pair%%:*}" "$WORK/stage/${pair#*:}"
-done
 release_keys=(--keys release "$(printf 'r%.0s' {1..64})" "$(printf 's%.0s' {1..64})")
 development_keys=(--keys development "$(printf 'd%.0s' {1..64})" "$(printf 'e%.0s' {1..64})")
-IFS=. read -r major minor patch tweak <<<"$VERSION"
-if [ "$tweak" -lt 99 ]; then next=$major.$minor.$patch.$((tweak + 1)); else next=$major.$minor.$((patch + 1)).0; fi
 # kind | version | product name | keys
 builds=("release|$VERSION|Quorvin|${release_keys[*]}"
         "development|$next|Quorvin (development keys)|${development_keys[*]}"
