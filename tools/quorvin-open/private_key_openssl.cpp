@@ -1,5 +1,7 @@
 // The native reader's private key: OpenSSL's RSA is several times faster than mbed TLS's
 // here, and the key holder's service opens every upload with it.
+#include "tools/quorvin-open/private_key_openssl.h"
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -8,6 +10,20 @@
 #include <openssl/x509.h>
 
 #include "tools/quorvin-open/private_key.h"
+
+std::string FingerprintOfPublicHalf(EVP_PKEY* key) {
+  unsigned char* der = nullptr;
+  const int length = i2d_PUBKEY(key, &der);
+  unsigned char digest[32];
+  unsigned int digestLength = 0;
+  const bool ok = length > 0 &&
+                  EVP_Digest(der, static_cast<std::size_t>(length), digest, &digestLength,
+                             EVP_sha256(), nullptr) == 1 &&
+                  digestLength == sizeof digest;
+  OPENSSL_free(der);
+  ERR_clear_error();
+  return ok ? FormatKeyFingerprint(digest) : std::string();
+}
 
 namespace {
 
@@ -40,24 +56,10 @@ class COpenSslBlockOpener : public CBlockOpener {
   EVP_PKEY_CTX* m_context;
 };
 
-// Empty when the public half cannot be written out.
-std::string FingerprintOf(EVP_PKEY* key) {
-  unsigned char* der = nullptr;
-  const int length = i2d_PUBKEY(key, &der);
-  unsigned char digest[32];
-  unsigned int digestLength = 0;
-  const bool ok = length > 0 &&
-                  EVP_Digest(der, static_cast<std::size_t>(length), digest, &digestLength,
-                             EVP_sha256(), nullptr) == 1 &&
-                  digestLength == sizeof digest;
-  OPENSSL_free(der);
-  ERR_clear_error();
-  return ok ? FormatKeyFingerprint(digest) : std::string();
-}
-
 class COpenSslPrivateKey : public CPrivateKey {
  public:
-  explicit COpenSslPrivateKey(EVP_PKEY* key) : m_key(key), m_fingerprint(FingerprintOf(key)) {}
+  explicit COpenSslPrivateKey(EVP_PKEY* key)
+      : m_key(key), m_fingerprint(FingerprintOfPublicHalf(key)) {}
   ~COpenSslPrivateKey() override { EVP_PKEY_free(m_key); }
   COpenSslPrivateKey(const COpenSslPrivateKey&) = delete;
   COpenSslPrivateKey& operator=(const COpenSslPrivateKey&) = delete;

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "tools/quorvin-open/private_key.h"
+#include "tools/quorvin-open/private_key_openssl.h"
 
 namespace {
 
@@ -146,21 +147,6 @@ std::string HexOf(unsigned long value) {
   char text[24];
   std::snprintf(text, sizeof text, "0x%lX", value);
   return text;
-}
-
-// Empty when the public half cannot be written out.
-std::string FingerprintOfPublicHalf(EVP_PKEY* key) {
-  unsigned char* der = nullptr;
-  const int length = i2d_PUBKEY(key, &der);
-  unsigned char digest[32];
-  unsigned int digestLength = 0;
-  const bool ok = length > 0 &&
-                  EVP_Digest(der, static_cast<std::size_t>(length), digest, &digestLength,
-                             EVP_sha256(), nullptr) == 1 &&
-                  digestLength == sizeof digest;
-  OPENSSL_free(der);
-  ERR_clear_error();
-  return ok ? FormatKeyFingerprint(digest) : std::string();
 }
 
 // The modulus of key's public half, big-endian in kPrivateKeyBlockSize bytes; false when it

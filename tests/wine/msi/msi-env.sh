@@ -36,3 +36,19 @@ cp "$REPO/LICENSE" "$WORK/stage/LICENSE.txt"
 cp "$REPO/NOTICE" "$WORK/stage/NOTICE.txt"
 IFS=. read -r major minor patch tweak <<<"$VERSION"
 if [ "$tweak" -lt 99 ]; then next=$major.$minor.$patch.$((tweak + 1)); else next=$major.$minor.$((patch + 1)).0; fi
+
+# After the prefix is booted: DRIVE_C, and the command file that msi runs msiexec through.
+# msiexec's exit code reaches the shell mod 256 (1603 as 67); cmd's ERRORLEVEL holds it whole.
+prepare_msiexec() {
+  DRIVE_C=$WINEPREFIX/drive_c
+  printf '@msiexec %%*\r\n@echo msiexec exit %%ERRORLEVEL%%\r\n' >"$DRIVE_C/msi.cmd"
+}
+# msi CASE EXPECTED ARG... : runs msiexec silently with a verbose log, and checks its code.
+msi() {
+  local name=$1 expected=$2 out rc
+  shift 2
+  out=$(wine cmd /c 'C:\msi.cmd' "$@" /qn /norestart /l*v 'C:\msi.log' 2>&1 | tr -d '\r')
+  rc=$(sed -n 's/^msiexec exit //p' <<<"$out")
+  [ "$rc" = "$expected" ] || fail "$name: msiexec exited with '${rc:-none}', expected $expected: $out"
+  cp "$DRIVE_C/msi.log" "$WORK/$(tr ' ' - <<<"$name").log" 2>/dev/null
+}

@@ -28,19 +28,7 @@ start=$(date +%s)
 wine wineboot -u >/dev/null 2>&1 || { fail "wineboot failed"; finish; }
 wineserver -w
 echo "fresh prefix: $(($(date +%s) - start)) s"
-DRIVE_C=$WINEPREFIX/drive_c
-# msiexec's exit code reaches the shell mod 256 (1603 as 67); cmd's ERRORLEVEL holds it whole.
-printf '@msiexec %%*\r\n@echo msiexec exit %%ERRORLEVEL%%\r\n' >"$DRIVE_C/msi.cmd"
-
-# msi CASE EXPECTED ARG... : runs msiexec silently with a verbose log, and checks its code.
-msi() {
-  local name=$1 expected=$2 out rc
-  shift 2
-  out=$(wine cmd /c 'C:\msi.cmd' "$@" /qn /norestart /l*v 'C:\msi.log' 2>&1 | tr -d '\r')
-  rc=$(sed -n 's/^msiexec exit //p' <<<"$out")
-  [ "$rc" = "$expected" ] || fail "$name: msiexec exited with '${rc:-none}', expected $expected: $out"
-  cp "$DRIVE_C/msi.log" "$WORK/$(tr ' ' - <<<"$name").log" 2>/dev/null
-}
+prepare_msiexec
 
 UNINSTALL='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # quorvin_entries: "CODE VERSION PUBLISHER FOLDER" for each Uninstall entry named Quorvin.

@@ -30,17 +30,7 @@ done
 
 wine wineboot -u >/dev/null 2>&1 || { fail "wineboot failed"; finish; }
 wineserver -w
-DRIVE_C=$WINEPREFIX/drive_c
-printf '@msiexec %%*\r\n@echo msiexec exit %%ERRORLEVEL%%\r\n' >"$DRIVE_C/msi.cmd"
-# msi CASE EXPECTED ARG... : msiexec silently with a verbose log; checks its exit code.
-msi() {
-  local name=$1 expected=$2 out rc
-  shift 2
-  out=$(wine cmd /c 'C:\msi.cmd' "$@" /qn /norestart /l*v 'C:\msi.log' 2>&1 | tr -d '\r')
-  rc=$(sed -n 's/^msiexec exit //p' <<<"$out")
-  [ "$rc" = "$expected" ] || fail "$name: msiexec exited with '${rc:-none}', expected $expected: $out"
-  cp "$DRIVE_C/msi.log" "$WORK/$(tr ' ' - <<<"$name").log" 2>/dev/null
-}
+prepare_msiexec
 package() { echo 'Z:'"${WORK//\//\\}"'\'"$1.msi"; }
 UNINSTALL='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # installed: the DisplayName of each installed Quorvin product, sorted, one line.
