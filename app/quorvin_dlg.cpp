@@ -11,8 +11,8 @@
 #include "activation/win32/win32_file_store.h"
 #include "app/about_dlg.h"
 #include "app/quorvin_app.h"
+#include "messages/identity_warning.h"
 #include "res/resource.h"
-#include "tools/cli/identity_warning.h"
 
 CFont g_textFont;
 

@@ -8,7 +8,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-41}
-cli=${QUORVIN_BENCH_CLI:-$root/build/windows/tools/cli/QuorvinCli.exe}
+cli=${QUORVIN_BENCH_CLI:-$root/build/windows/cli/QuorvinCli.exe}
 floor=$root/build/windows/bench/quorvin_cli_floor.exe
 for program in "$cli" "$floor"; do
   [ -f "$program" ] || { echo "missing $program: build the windows preset first" >&2; exit 1; }

@@ -27,9 +27,9 @@
 #include "activation/fingerprint.h"
 #include "activation/sealing.h"
 #include "activation/sealing_keys.h"
+#include "reader/many_files.h"
+#include "reader/opener.h"
 #include "tests/support/opener_support.h"
-#include "tools/quorvin-open/many_files.h"
-#include "tools/quorvin-open/opener.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 # 2000 5000 10000 20000), after cmake --build --preset native.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-program=${1:-$root/build/native/tools/quorvin-open/quorvin-open}
+program=${1:-$root/build/native/reader/quorvin-open}
 shift || true
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(2000 5000 10000 20000)

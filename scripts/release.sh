@@ -367,7 +367,7 @@ mkdir -p "$build/signatures"
 stage=$build/stage
 rm -rf "$stage"
 mkdir -p "$stage"
-for program in app/Quorvin.exe tools/cli/QuorvinCli.exe; do
+for program in app/Quorvin.exe cli/QuorvinCli.exe; do
   name=$(basename "$program")
   if $with_signatures; then
     sign_file "$build/$program" "$stage/$name"

@@ -49,7 +49,7 @@ fi
 echo "No display: running the console front-end."
 quorvin_prepare_prefix
 status=0
-wine "$bin/tools/cli/QuorvinCli.exe" || status=$?
+wine "$bin/cli/QuorvinCli.exe" || status=$?
 file=$WINEPREFIX/drive_c/Vandrel/ActiveInfo.txt
 if [ "$status" -ne 0 ]; then
   echo "QuorvinCli.exe ended with exit code $status."
@@ -62,7 +62,7 @@ echo "Activation information file: C:\\Vandrel\\ActiveInfo.txt in the prefix, th
 echo "  $file ($(stat -c %s "$file") bytes of Base64)"
 echo
 echo "What it holds, opened with the development private key:"
-wine "$bin/tools/quorvin-open/quorvin-open.exe" --key "$root/tests/fixtures/keys/dev-builtin-sealing-private.pem" "$file"
+wine "$bin/reader/quorvin-open.exe" --key "$root/tests/fixtures/keys/dev-builtin-sealing-private.pem" "$file"
 wineserver -w
 echo
 keys_notice

@@ -61,7 +61,7 @@ run_tests() {
 }
 
 windows_line() {
-  if configure_and_build windows && [ -f build/windows/tools/quorvin-open/quorvin-open.exe ]; then
+  if configure_and_build windows && [ -f build/windows/reader/quorvin-open.exe ]; then
     run_tests windows --preset windows &
     # Each release test makes release builds of its own: three at a time beside the wine tests.
     run_tests release --test-dir build/windows -L release --output-on-failure -j 3 &
@@ -83,7 +83,7 @@ configure_build_and_test() {
 # Its namespace hides them from its own build only.
 reader_line() {
   report "reader: built alone and packaged"
-  if bash tools/quorvin-open/packaging/check-package.sh >build/reader.check.log 2>&1; then
+  if bash tests/reader/check-package.sh >build/reader.check.log 2>&1; then
     report "reader: package checked (build/reader.check.log)"
   else
     report "reader: package check FAILED (build/reader.check.log)" build/reader.check.log 60

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "reader/document/document_check.h"
+#include "reader/document/document_compare.h"
+#include "reader/document/identity_notes.h"
+#include "reader/many_files.h"
+#include "reader/opener.h"
 #include "tests/support/opener_support.h"
-#include "tools/quorvin-open/document_check.h"
-#include "tools/quorvin-open/document_compare.h"
-#include "tools/quorvin-open/identity_notes.h"
-#include "tools/quorvin-open/many_files.h"
-#include "tools/quorvin-open/opener.h"
 
 inline void Check(bool condition) {
   if (!condition) std::abort();

@@ -28,7 +28,7 @@ for clone in one second-clone; do
   check_sums "$clone" "$dir/dist"
   check_buildinfo "$clone" "$dir/dist" "$dir" development
   check_msi "$clone" "$dir/dist"
-  for program in "$dir"/build/release/app/Quorvin.exe "$dir"/build/release/tools/cli/QuorvinCli.exe; do
+  for program in "$dir"/build/release/app/Quorvin.exe "$dir"/build/release/cli/QuorvinCli.exe; do
     [ -f "$program" ] || { fail "$clone: no $program"; continue; }
     leaks=$( (strings -a "$program"; strings -a -el "$program") |
       grep -F -e "$WORK" -e "$REPO" -e "$(realpath "$REPO")" | head -n 3)
@@ -48,7 +48,7 @@ for object in device/win32/CMakeFiles/quorvin_device_win32.dir/disk_readers.cpp.
     fail "$object: no stack protector check"
 done
 system_dlls=" advapi32.dll comctl32.dll gdi32.dll gdiplus.dll iphlpapi.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll "
-for program in app/Quorvin.exe tools/cli/QuorvinCli.exe; do
+for program in app/Quorvin.exe cli/QuorvinCli.exe; do
   [ -f "$release_tree/$program" ] || continue
   grep -aq 'stack buffer overrun detected' "$release_tree/$program" ||
     fail "$program: the stack guard is not linked in"

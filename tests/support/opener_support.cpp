@@ -14,7 +14,7 @@
 #include <io.h>
 #endif
 
-#include "tools/quorvin-open/strict_json.h"
+#include "reader/document/strict_json.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tools/quorvin-open/opener.h"
+#include "reader/opener.h"
 
 // Reads a whole file as bytes; false when it cannot be opened or read, with *cause (when
 // given) saying why: "no such file", "a folder, not a file", "not readable (permission

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/front_end.h"
-#include "tools/quorvin-open/command_line.h"
+#include "cli/front_end.h"
+#include "reader/command_line.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ CodeList ManualPageCodes() {
   CodeList codes;
   bool inSection = false;
   const std::vector<std::string> lines =
-      Lines(ReadSourceFile("tools/quorvin-open/quorvin-open.1.in"));
+      Lines(ReadSourceFile("reader/packaging/quorvin-open.1.in"));
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     if (lines[i].rfind(".SH ", 0) == 0) inSection = lines[i] == ".SH EXIT STATUS";
     std::smatch match;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "activation/sealing_keys.h"
+#include "reader/opener.h"
 #include "tests/support/opener_support.h"
-#include "tools/quorvin-open/opener.h"
 
 inline std::string ReadFixture(const std::string& relativePath) {
   std::string content;

@@ -1,4 +1,4 @@
-#include "tools/cli/adapter_report.h"
+#include "cli/adapter_report.h"
 
 #include <gtest/gtest.h>
 

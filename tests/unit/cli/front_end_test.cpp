@@ -1,4 +1,4 @@
-#include "tools/cli/front_end.h"
+#include "cli/front_end.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/cli/identity_warning.h"
+#include "messages/identity_warning.h"
 
 #include <gtest/gtest.h>
 

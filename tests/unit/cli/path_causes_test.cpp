@@ -1,4 +1,4 @@
-#include "tools/cli/path_causes.h"
+#include "cli/path_causes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 # The example reader of docs/format.md (Python's standard library alone) opens a file that
 # QuorvinCli.exe wrote to the same bytes as quorvin-open.exe.
 . "$(dirname "$0")/pipeline-env.sh"
-EXAMPLE=$(dirname "$0")/../../../tools/quorvin-open/examples/open_sealed.py
+EXAMPLE=$(dirname "$0")/../../../reader/examples/open_sealed.py
 
 start_namespace eth7 02:66:77:88:99:bb eth8 02:66:77:88:99:cc
 rm -rf "$DRIVE_C/quorvin-example"

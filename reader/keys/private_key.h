@@ -1,0 +1,83 @@
+#pragma once
+// The reader's private-key operations behind one small interface: OpenSSL's libcrypto in
+// the native build, mbed TLS in the Windows build (CMake picks the source file).
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "reader/open_status.h"
+
+constexpr std::size_t kPrivateKeyBlockSize = 128;
+
+// One worker's means of opening blocks: its own copy of the key, with its own blinding
+// values and random generator, so that workers share nothing that changes.
+class CBlockOpener {
+ public:
+  virtual ~CBlockOpener() = default;
+  // Raw RSA private operation (blinded) on the kPrivateKeyBlockSize bytes at in, written to
+  // out (as many bytes); false when the block is not below the modulus or the operation fails.
+  virtual bool OpenBlock(const unsigned char* in, unsigned char* out) = 0;
+};
+
+// A private key parsed once; never changes after loading, so any thread may make openers.
+class CPrivateKey {
+ public:
+  virtual ~CPrivateKey() = default;
+  // A new opener for one thread; null when its copy or random generator cannot be set up.
+  virtual std::unique_ptr<CBlockOpener> NewBlockOpener() const = 0;
+  // The SHA-256 digest of the public half's DER SubjectPublicKeyInfo as "SHA-256 " and 64
+  // lower-case hexadecimal digits: the form the release's BUILDINFO.txt lists keys in.
+  virtual const std::string& Fingerprint() const = 0;
+};
+
+// Parses a PEM private key text (never asks for a pass phrase). Gives kOpened and sets *key,
+// or kKeyUnreadable (not a readable private key) or kKeyNotRsa1024, leaving *key as it was;
+// *cause (when given) then says which: see DescribeUnparsedKey, "not an RSA key", or "an
+// RSA key of N bits, not 1024".
+OpenStatus LoadPrivateKey(const std::string& pem, std::unique_ptr<CPrivateKey>* key,
+                          std::string* cause = nullptr);
+
+// Why a key text that the library does not take as a private key is none: "a public key,
+// ...", "an encrypted key, ...", "not a PEM text, ..." or "a PEM text that does not parse
+// as a private key". Both libraries' loaders use it, so that they say the same.
+std::string DescribeUnparsedKey(const std::string& text);
+
+// True when text has a PEM BEGIN line at all; a DER key has none.
+bool LooksLikePem(const std::string& text);
+
+// "SHA-256 " and the lower-case hexadecimal digits of a 32-byte digest.
+std::string FormatKeyFingerprint(const unsigned char (&digest)[32]);
+
+// A private key on a PKCS#11 token, named by an RFC 7512 URI: "pkcs11:" path attributes
+// (token, object, id, serial, manufacturer, model, type=private) and the query's
+// pin-source=file:PATH. Values are percent-decoded.
+struct TokenUriValue {
+  bool has = false;
+  std::string value;
+};
+struct TokenKeyUri {
+  TokenUriValue token, object, id, serial, manufacturer, model;
+  std::string pinFile;  // the path of pin-source
+};
+
+// True when key names a token's key ("pkcs11:...") rather than a PEM file.
+bool IsTokenKeyUri(const std::string& key);
+
+// Parses text into *uri; false with *cause naming what is wrong. A PIN in the URI itself
+// (pin-value) is refused: command lines show in the process list.
+bool ParseTokenKeyUri(const std::string& text, TokenKeyUri* uri, std::string* cause);
+
+// The URI as messages show it: any pin-value's value hidden.
+std::string TokenKeyUriForMessages(const std::string& text);
+
+// Reads the PIN from uri's pin-source file (its first line); false with *cause.
+bool ReadTokenPin(const TokenKeyUri& uri, std::string* pin, std::string* cause);
+
+// Logs in to the token of the PKCS#11 module at modulePath and finds the private key uri
+// names; the key never leaves the token, each block is opened on it (CKM_RSA_X_509). Gives
+// kOpened and sets *key, or kKeyUnreadable (a URI that does not parse, a PIN file that
+// cannot be read, a module that does not load, no such token, a wrong PIN, no such key) or
+// kKeyNotRsa1024, with *cause saying which.
+OpenStatus LoadTokenPrivateKey(const std::string& uri, const std::string& modulePath,
+                               std::unique_ptr<CPrivateKey>* key, std::string* cause);

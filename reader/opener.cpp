@@ -1,0 +1,251 @@
+#include "reader/opener.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "activation/base64.h"
+#include "activation/document.h"
+#include "reader/document/strict_json.h"
+
+const char kDocumentOpening[] = "{\n   \"assistantVersion\" : \"";
+
+namespace {
+
+OpenStatus Damaged(std::size_t block, std::size_t blocks, OpenedDocument* opened) {
+  opened->fault =
+      "block " + std::to_string(block + 1) + " of " + std::to_string(blocks) + " does not open";
+  return OpenStatus::kDamaged;
+}
+
+// One object's text read as a document's: the shape this program writes, checked without
+// recursion, then parsed. False with *fault naming what is wrong and where, and *endedEarly
+// when the text ends before its object does.
+bool ReadFlatObject(const std::string& text, Json::Value* object, std::string* fault,
+                    bool* endedEarly) {
+  JsonFault found;
+  if (!ScanFlatObject(text, &found)) {
+    *fault = DescribeTextPosition(text, found.offset) + ": " + found.what;
+    *endedEarly = found.atEnd;
+    return false;
+  }
+  std::string errors;
+  if (!ParseStrictJson(text.data(), text.data() + text.size(), object, &errors) ||
+      !object->isObject()) {
+    // Not reached by any text the scan takes; said plainly should jsoncpp ever differ.
+    for (char& c : errors) c = c == '\n' ? ' ' : c;
+    *fault = "jsoncpp does not read it: " + errors;
+    *endedEarly = false;
+    return false;
+  }
+  return true;
+}
+
+bool TakeDocument(const std::string& document, OpenedDocument* opened, bool* endedEarly) {
+  Json::Value root;
+  std::string fault;
+  if (!ReadFlatObject(document, &root, &fault, endedEarly)) {
+    opened->fault = fault;
+    return false;
+  }
+  const char* const name = kOuterMemberNames[kOuterDeviceInfo];
+  const Json::Value* info = root.find(name, name + std::strlen(name));
+  Json::Value infoObject;
+  if (info != nullptr) {
+    // A string: the scan takes no other value.
+    const std::string text = info->asString();
+    bool innerEndedEarly = false;
+    if (!ReadFlatObject(text, &infoObject, &fault, &innerEndedEarly)) {
+      opened->fault = std::string(name) + ", " + fault;
+      *endedEarly = false;
+      return false;
+    }
+    opened->deviceInfo = text;
+  }
+  opened->hasDeviceInfo = info != nullptr;
+  opened->deviceInfoObject = std::move(infoObject);
+  opened->document = document;
+  opened->root = std::move(root);
+  opened->fault.clear();
+  return true;
+}
+
+// Bytes no document holds: those below 0x20 but the blanks JSON allows between tokens (tab,
+// line feed, carriage return). A block changed after sealing opens to 128 random bytes,
+// some 14 of them such bytes and some 64 from 0x80 up; four such bytes, or 32 high ones, in
+// one block are noise, not a text that someone sealed (a random block has fewer than four
+// in about one case in 5,000, and fewer than 32 high bytes as well in none that counts).
+// end is where the zero fill begins: the fill is not counted.
+struct NoiseCount {
+  std::size_t controls = 0;
+  std::size_t high = 0;
+  bool Noise() const { return controls >= 4 || high >= 32; }
+};
+
+NoiseCount CountNoise(const std::string& plain, std::size_t block, std::size_t end) {
+  NoiseCount count;
+  const std::size_t stop = std::min(end, (block + 1) * kPrivateKeyBlockSize);
+  for (std::size_t at = block * kPrivateKeyBlockSize; at < stop; ++at) {
+    const unsigned char c = static_cast<unsigned char>(plain[at]);
+    count.controls += c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    count.high += c >= 0x80;
+  }
+  return count;
+}
+
+bool IsNoise(const std::string& plain, std::size_t block, std::size_t end) {
+  return CountNoise(plain, block, end).Noise();
+}
+
+// A first block that opened to text, not noise: a wrong key's. Text that begins as an
+// object may hold many high bytes (a code page's text), never the control bytes.
+bool FirstBlockIsText(const std::string& plain, std::size_t end) {
+  const NoiseCount count = CountNoise(plain, 0, end);
+  const std::size_t first = plain.find_first_not_of(" \t\r\n");
+  return !count.Noise() ||
+         (count.controls < 4 && first < kPrivateKeyBlockSize && plain[first] == '{');
+}
+
+// Where the zero fill of plain begins: after its last byte that is not zero.
+std::size_t FillStart(const std::string& plain) {
+  const std::size_t last = plain.find_last_not_of('\0');
+  return last == std::string::npos ? 0 : last + 1;
+}
+
+// The plaintext of a file that is this key's (its first block says so), every block open:
+// the document, the first block that was changed after sealing, or a text that is not the
+// JSON this program writes.
+OpenStatus ReadPlaintext(const std::string& plain, OpenedDocument* opened) {
+  const std::size_t blocks = plain.size() / kPrivateKeyBlockSize;
+  const std::size_t end = FillStart(plain);
+  // The fill is the last block's, fewer than 128 zero bytes.
+  if (plain.size() - end >= kPrivateKeyBlockSize) {
+    return Damaged(end / kPrivateKeyBlockSize, blocks, opened);
+  }
+  std::size_t damaged = blocks;
+  bool endedEarly = false;
+  const std::size_t zero = plain.find('\0');
+  if (zero < end) {
+    damaged = zero / kPrivateKeyBlockSize;  // sealing ends a document at its first zero byte
+  } else if (TakeDocument(plain.substr(0, end), opened, &endedEarly)) {
+    return OpenStatus::kOpened;
+  }
+  for (std::size_t block = 1; block < damaged; ++block) {
+    if (IsNoise(plain, block, end)) damaged = block;
+  }
+  // Cut short at a block's end, the text lacks its own.
+  if (damaged == blocks && endedEarly) damaged = blocks - 1;
+  if (damaged < blocks) return Damaged(damaged, blocks, opened);
+  return OpenStatus::kForeignJson;
+}
+
+// The faults a file has whatever the key: size, Base64, whole blocks.
+OpenStatus DecodeSealedText(const std::string& sealedText, std::string* sealed) {
+  if (sealedText.size() > kMaxSealedFileSize) return OpenStatus::kTooLarge;
+  // Editors and upload forms add line endings; they are no part of the Base64 text.
+  std::size_t length = sealedText.find_last_not_of("\r\n");
+  length = length == std::string::npos ? 0 : length + 1;
+  if (length == 0) return OpenStatus::kEmptyFile;
+  if (!DecodeBase64(sealedText.substr(0, length), sealed)) return OpenStatus::kNotBase64;
+  if (sealed->size() % kPrivateKeyBlockSize != 0) return OpenStatus::kNotWholeBlocks;
+  return OpenStatus::kOpened;
+}
+
+bool OpenBlockAt(CBlockOpener& opener, const std::string& sealed, std::size_t block,
+                 std::string* plain) {
+  const std::size_t offset = block * kPrivateKeyBlockSize;
+  return opener.OpenBlock(reinterpret_cast<const unsigned char*>(sealed.data() + offset),
+                          reinterpret_cast<unsigned char*>(&(*plain)[offset]));
+}
+
+// Opens every block after the first (already in plain) with opener; false at a block not
+// below this key's modulus, which cannot come from its public half.
+bool OpenLaterBlocks(CBlockOpener& opener, const std::string& sealed, std::string* plain,
+                     std::size_t* failed) {
+  const std::size_t blocks = sealed.size() / kPrivateKeyBlockSize;
+  for (std::size_t block = 1; block < blocks; ++block) {
+    if (!OpenBlockAt(opener, sealed, block, plain)) {
+      *failed = block;
+      return false;
+    }
+  }
+  return true;
+}
+
+OpenStatus OpenDecoded(const std::string& sealed, const std::vector<CBlockOpener*>& openers,
+                       OpenedDocument* opened) {
+  const std::size_t blocks = sealed.size() / kPrivateKeyBlockSize;
+  const std::size_t openingLength = std::strlen(kDocumentOpening);
+  std::vector<std::string> firstBlocks(openers.size());
+  std::vector<bool> firstOpened(openers.size(), false);
+  for (std::size_t k = 0; k < openers.size(); ++k) {
+    std::string& plain = firstBlocks[k];
+    plain.assign(sealed.size(), '\0');
+    firstOpened[k] = OpenBlockAt(*openers[k], sealed, 0, &plain);
+    // A wrong key gives 128 bytes of noise: 27 of them matching is out of reach.
+    if (!firstOpened[k] || plain.compare(0, openingLength, kDocumentOpening) != 0) continue;
+    // This key's file, whatever happens to the rest of it.
+    opened->keyIndex = k;
+    std::size_t failed = 0;
+    if (!OpenLaterBlocks(*openers[k], sealed, &plain, &failed)) {
+      return Damaged(failed, blocks, opened);
+    }
+    return ReadPlaintext(plain, opened);
+  }
+  // Not a document as this program begins them: the key whose first block opens to text
+  // rather than noise is the file's (a wrong key gives noise).
+  for (std::size_t k = 0; k < openers.size(); ++k) {
+    std::string& plain = firstBlocks[k];
+    const std::size_t end = blocks == 1 ? FillStart(plain) : plain.size();
+    if (!firstOpened[k] || !FirstBlockIsText(plain, end)) continue;
+    opened->keyIndex = k;
+    std::size_t failed = 0;
+    if (!OpenLaterBlocks(*openers[k], sealed, &plain, &failed)) {
+      return Damaged(failed, blocks, opened);
+    }
+    return ReadPlaintext(plain, opened);
+  }
+  return OpenStatus::kWrongKey;
+}
+
+}  // namespace
+
+bool TakeDocumentText(const std::string& document, OpenedDocument* opened) {
+  bool endedEarly = false;
+  return TakeDocument(document, opened, &endedEarly);
+}
+
+OpenStatus OpenSealedText(const std::string& sealedText, const std::vector<CBlockOpener*>& openers,
+                          OpenedDocument* opened) {
+  std::string sealed;
+  const OpenStatus decoded = DecodeSealedText(sealedText, &sealed);
+  if (decoded != OpenStatus::kOpened) return decoded;
+  return OpenDecoded(sealed, openers, opened);
+}
+
+OpenStatus ReadSealedInput(CInputFile& file, std::string* content, std::string* cause) {
+  std::string why;
+  const OpenStatus status = ReadBounded(file, kMaxSealedFileSize, content, &why);
+  if (cause != nullptr) *cause = why;
+  return status;
+}
+
+OpenStatus ReadSealedFile(const std::string& path, std::string* content, std::string* cause,
+                          bool followLinks) {
+  content->clear();
+  CInputFile file;
+  std::string why;
+  if (!OpenInputFile(path, InputKind::kSealedFile, followLinks, &file, &why)) {
+    if (cause != nullptr) *cause = why;
+    return OpenStatus::kFileUnreadable;
+  }
+  return ReadSealedInput(file, content, cause);
+}
+
+bool ReadKeyFile(const std::string& path, std::string* pem, std::string* cause) {
+  CInputFile file;
+  if (!OpenInputFile(path, InputKind::kKeyOrList, true, &file, cause)) return false;
+  const OpenStatus status = ReadBounded(file, kMaxKeyFileSize, pem, cause);
+  if (status == OpenStatus::kTooLarge) *cause = "over 65,536 bytes, more than any key file";
+  return status == OpenStatus::kOpened;
+}
