@@ -87,9 +87,10 @@ BOOL CQuorvinDlg::OnInitDialog() {
     }
   }
 
-  // The one 32 x 32 icon serves as both the large and the small icon.
-  SetIcon(m_hIcon, TRUE);
+  // The one 32 x 32 icon serves as both the large and the small icon. The small one first:
+  // a window given only a large icon has a small copy made of it, at once thrown away.
   SetIcon(m_hIcon, FALSE);
+  SetIcon(m_hIcon, TRUE);
 
   InitControls();
   NameControls();
