@@ -1,6 +1,8 @@
-# jsoncpp and mbed TLS 2.x: Debian's -dev packages natively, the cross-built static
-# libraries of scripts/build-windows-deps.sh (QUORVIN_WINDEPS_PREFIX) for Windows. The
-# reader-only build asks for jsoncpp alone (its OpenSSL is found where it is used).
+# jsoncpp and mbed TLS: Debian's -dev packages natively (mbed TLS 2.28 on Debian 12), the
+# cross-built static libraries of scripts/build-windows-deps.sh (QUORVIN_WINDEPS_PREFIX, mbed
+# TLS 3.6) for Windows. The code built both ways calls only what both versions offer with the
+# same signatures; what differs lives in Windows-only code. The reader-only build asks for
+# jsoncpp alone (its OpenSSL is found where it is used).
 if(WIN32)
   set(QUORVIN_WINDEPS_PREFIX "${CMAKE_SOURCE_DIR}/build/windeps/prefix" CACHE PATH
       "Prefix holding the cross-built jsoncpp and mbed TLS")
@@ -31,9 +33,23 @@ else()
   find_library(QUORVIN_mbedcrypto_LIB NAMES mbedcrypto REQUIRED)
 endif()
 
-file(STRINGS "${QUORVIN_MBEDTLS_INCLUDE}/mbedtls/version.h" _quorvin_mbed_version REGEX "#define MBEDTLS_VERSION_MAJOR")
-if(NOT _quorvin_mbed_version MATCHES "MBEDTLS_VERSION_MAJOR +2")
-  message(FATAL_ERROR "mbed TLS 2.x is required (found: ${_quorvin_mbed_version})")
+# The version: in build_info.h from 3.0 on, in version.h before. The released programs need
+# the maintained 3.6 branch; natively 2.28 or 3.6 will do.
+set(_quorvin_mbed_version_header "${QUORVIN_MBEDTLS_INCLUDE}/mbedtls/build_info.h")
+if(NOT EXISTS "${_quorvin_mbed_version_header}")
+  set(_quorvin_mbed_version_header "${QUORVIN_MBEDTLS_INCLUDE}/mbedtls/version.h")
+endif()
+file(STRINGS "${_quorvin_mbed_version_header}" _quorvin_mbed_version
+     REGEX "#define MBEDTLS_VERSION_STRING ")
+string(REGEX REPLACE ".*\"([0-9.]+)\".*" "\\1" _quorvin_mbed_version "${_quorvin_mbed_version}")
+if(WIN32)
+  set(_quorvin_mbed_wanted "^3\\.6\\.")
+else()
+  set(_quorvin_mbed_wanted "^(2\\.28|3\\.6)\\.")
+endif()
+if(NOT _quorvin_mbed_version MATCHES "${_quorvin_mbed_wanted}")
+  message(FATAL_ERROR "mbed TLS ${_quorvin_mbed_version} in ${QUORVIN_MBEDTLS_INCLUDE}: "
+          "the Windows build needs 3.6 (scripts/build-windows-deps.sh), the native one 2.28 or 3.6")
 endif()
 
 add_library(quorvin::mbedtls INTERFACE IMPORTED)

@@ -1,11 +1,13 @@
-/* The mbed TLS 2.x configuration of the Windows build (scripts/build-windows-deps.sh passes it
- * as MBEDTLS_CONFIG_FILE, and cmake/Dependencies.cmake gives the programs the same one).
- * Only what the programs and the Windows reader call: the RSA public operation on a DER
- * public key (sealing), the RSA private operation on a PEM or PKCS#8 private key with a
- * random generator for blinding and the public half written out for its fingerprint (the
- * reader). No TLS, no X.509, no PSA, no ciphers beyond the AES that CTR_DRBG runs on, no
- * file access. Encrypted private keys are refused by the reader before they reach the
- * parser, so neither PEM decryption nor PKCS#5/PKCS#12 is built. */
+/* The mbed TLS 3.6 configuration of the Windows build (scripts/build-windows-deps.sh passes it
+ * as MBEDTLS_CONFIG_FILE, and cmake/Dependencies.cmake gives the programs the same one). It
+ * takes the place of mbedtls/mbedtls_config.h; mbed TLS's build_info.h adjusts and checks it.
+ * Only what the programs and the Windows reader call: the RSA public operation on a PEM public
+ * key (sealing), the RSA private operation on a PEM or PKCS#8 private key with a random
+ * generator for blinding and the public half written out for its fingerprint (the reader).
+ * No TLS, no X.509, no PSA (3.6's RSA and pk layer run on the legacy modules without it), no
+ * ciphers beyond the AES that CTR_DRBG runs on, no file access. Encrypted private keys are
+ * refused by the reader before they reach the parser, so neither PEM decryption nor
+ * PKCS#5/PKCS#12 is built. */
 #ifndef QUORVIN_MBEDTLS_CONFIG_H
 #define QUORVIN_MBEDTLS_CONFIG_H
 
@@ -44,7 +46,5 @@
 #define MBEDTLS_AES_C
 #define MBEDTLS_CTR_DRBG_C
 #define MBEDTLS_ENTROPY_C
-
-#include "mbedtls/check_config.h"
 
 #endif /* QUORVIN_MBEDTLS_CONFIG_H */

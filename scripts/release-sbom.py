@@ -6,10 +6,10 @@
                                              it depends on (its packaging calls this)
 
 scripts/release.sh calls it with the release's facts; everything about a component (its
-Debian source package and version, its licences, the mbed TLS modules compiled in) is read
-from this machine's packages and the cross-built prefix, never typed in here. Only the mbed
-TLS advisories are listed here, with the module each lies in; whether that module is in the
-built library is read from the library itself.
+Debian package and version, the Debian release it comes from, its licences, the mbed TLS
+version and modules compiled in) is read from this machine's packages, the cross-built prefix
+and the repository's LICENSE, never typed in here. The advisories of the bundled libraries
+are not in the SBOM: they change after a release, which the SBOM does not.
 """
 import argparse
 import fnmatch
@@ -19,45 +19,9 @@ import os
 import re
 import subprocess
 import sys
+import urllib.parse
 import uuid
 from datetime import datetime, timezone
-
-# Advisories of mbed TLS published after 2.28.3 that affect the 2.28 branch: id, the first
-# 2.28 release with the fix (or None when the branch ended without one), a symbol of the
-# code it lies in, what it is, and why it does not reach the shipped programs when that
-# code is in the library.
-MBEDTLS_ADVISORIES = [
-    ("CVE-2023-43615", "2.28.5", "mbedtls_ssl_read",
-     "Buffer overread or overflow in TLS stream and CBC cipher suites", None),
-    ("CVE-2024-23170", "2.28.7", "mbedtls_rsa_private",
-     "Timing side channel in RSA private-key operations",
-     "The window and the front-end only encrypt with the built-in public key "
-     "(mbedtls_rsa_public); the RSA private operation is linked in through the pk layer's "
-     "function table but never called, and no attacker can time it there. Only the developer "
-     "centre's reader decrypts, with its own key, on files opened locally."),
-    ("CVE-2024-23775", "2.28.7", "mbedtls_x509_set_extns",
-     "Integer overflow in mbedtls_x509_set_extns (X.509 writing)", None),
-    ("CVE-2024-28960", "2.28.8", "psa_crypto_init",
-     "PSA Crypto functions misbehave when input and output buffers are shared", None),
-    ("CVE-2025-27809", "2.28.10", "mbedtls_ssl_set_hostname",
-     "TLS clients accept any server name unless mbedtls_ssl_set_hostname is called", None),
-    ("CVE-2025-27810", "2.28.10", "mbedtls_ssl_handshake",
-     "TLS handshake may complete with a wrongly computed Finished message after a failure",
-     None),
-    ("CVE-2025-47917", None, "mbedtls_x509_string_to_names",
-     "Misleading memory management in mbedtls_x509_string_to_names", None),
-    ("CVE-2025-48965", None, "mbedtls_asn1_store_named_data",
-     "NULL pointer dereference after mbedtls_asn1_store_named_data",
-     "Only X.509 name writing calls mbedtls_asn1_store_named_data; no program calls it and "
-     "the linker drops it from both programs."),
-    ("CVE-2025-52496", None, "mbedtls_aesni_has_support",
-     "Race condition in the AES-NI support detection", None),
-    ("CVE-2025-52497", None, "mbedtls_pem_read_buffer",
-     "One-byte heap buffer underflow in PEM parsing",
-     "The programs parse only their built-in public keys, which are DER "
-     "(mbedtls_pk_parse_public_key on fixed bytes); no outside PEM text reaches the parser."),
-]
-
 
 def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
@@ -73,15 +37,33 @@ def hashes(path):
             {"alg": "SHA-512", "content": sha512.hexdigest()}]
 
 
-def source_package(binary):
-    """The Debian source package and version a binary package was built from."""
-    name, version = run("dpkg-query", "-W", "-f=${source:Package} ${source:Version}",
-                        binary).split()
-    return name, version
+def purl(package, version, arch, distro):
+    """A Debian package's purl; the version percent-encoded as the purl form asks ('+')."""
+    return (f"pkg:deb/debian/{package}@{urllib.parse.quote(version, safe=':~')}"
+            f"?arch={arch}&distro={distro}")
 
 
-def purl(source, version):
-    return f"pkg:deb/debian/{source}@{version}?arch=source"
+def machine_distro():
+    """This machine's Debian release as purls name it (debian-12)."""
+    with open("/etc/os-release", encoding="utf-8") as f:
+        fields = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    return "debian-" + fields.get("VERSION_ID", "").strip('"')
+
+
+def installed_package(path):
+    """The Debian package that installed a file, and its version and architecture."""
+    package = run("dpkg-query", "-S", os.path.realpath(path)).split(":")[0]
+    version, arch = run("dpkg-query", "-W", "-f=${Version} ${Architecture}", package).split()
+    return package, version, arch
+
+
+def project_licence(path):
+    """The project's own licence, as an SPDX id, from its LICENSE file."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    if re.search(r"Apache License\s+Version 2\.0, January 2004", text):
+        return [{"license": {"id": "Apache-2.0"}}]
+    sys.exit(f"release-sbom: {path} is not a licence this script knows")
 
 
 def dep5_licences(copyright_path, path_in_source):
@@ -109,11 +91,6 @@ def gcc_runtime_licences(copyright_path):
     if "GCC RUNTIME LIBRARY EXCEPTION" not in text or "Version 3" not in text:
         sys.exit(f"release-sbom: {copyright_path} does not give the GCC runtime exception")
     return [{"expression": "GPL-3.0-or-later WITH GCC-exception-3.1"}]
-
-
-def library_symbols(archive):
-    out = run("x86_64-w64-mingw32-nm", "--defined-only", "-g", archive)
-    return {line.split()[-1] for line in out.splitlines() if len(line.split()) == 3}
 
 
 def deb_sbom(deb, out):
@@ -174,101 +151,101 @@ def main():
     del sys.argv[1]
     parser = argparse.ArgumentParser()
     for name in ("out", "version", "epoch", "commit", "zip", "msi", "stage", "windeps",
-                 "compiler", "compiler-package"):
+                 "compiler", "compiler-package", "manufacturer"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
 
     prefix = os.path.join(args.windeps, "prefix")
-    recipe = open(os.path.join(prefix, ".quorvin-recipe"), encoding="utf-8").read()
-    sources = dict(re.findall(r"(\S+) (\S+)", recipe.split("sources:", 1)[1]))
-    mbedtls_version = sources["mbedtls"]
-    mbedtls_upstream = mbedtls_version.split("-")[0]
     docs = os.path.join(prefix, "share", "doc")
-
-    crt_source, crt_version = source_package("mingw-w64-x86-64-dev")
-    gcc_source, gcc_version = source_package(args.compiler_package)
-    crt_copyright = "/usr/share/doc/mingw-w64-x86-64-dev/copyright"
-    gcc_copyright = f"/usr/share/doc/{args.compiler_package}/copyright"
-    mbedtls_lib = os.path.join(prefix, "lib", "libmbedcrypto.a")
-    symbols = library_symbols(mbedtls_lib)
+    # Each source package the prefix was built from: version, Debian release, .dsc SHA-256.
+    sources = {}
+    with open(os.path.join(prefix, "share", "quorvin", "sources.txt"), encoding="utf-8") as f:
+        for line in f:
+            package, version, distro, dsc_sha256 = line.split()
+            sources[package] = {"version": version, "distro": distro, "dsc": dsc_sha256}
+    # The mbed TLS the programs were compiled against, as its headers say; it must be the
+    # upstream version of the source package recorded.
+    with open(os.path.join(prefix, "include", "mbedtls", "build_info.h"), encoding="utf-8") as f:
+        match = re.search(r'^#define MBEDTLS_VERSION_STRING\s+"([^"]+)"', f.read(), re.M)
+    if not match or sources["mbedtls"]["version"].split("-")[0] != match.group(1):
+        sys.exit(f"release-sbom: the prefix's mbed TLS headers say "
+                 f"{match.group(1) if match else 'no version'}, its source package is "
+                 f"{sources['mbedtls']['version']}")
+    mbedtls_built = match.group(1)
     modules = open(os.path.join(prefix, "share", "quorvin", "mbedtls-modules.txt"),
                    encoding="utf-8").read().split()
+    licence = project_licence(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                           "LICENSE"))
+    maker = {"name": args.manufacturer}
+    distro = machine_distro()
 
-    def library(ref, name, version, source, source_version, licences, description,
-                properties=()):
+    def built_from_source(ref, name, version, package, licences, description, properties=()):
+        """A library cross-built here from a Debian source package, named with its .dsc."""
+        source = sources[package]
         component = {"type": "library", "bom-ref": ref, "name": name, "version": version,
                      "description": description, "licenses": licences,
-                     "purl": purl(source, source_version)}
+                     "purl": purl(package, source["version"], "source", source["distro"]),
+                     "externalReferences": [{
+                         "type": "source-distribution",
+                         "url": f"{package}_{source['version']}.dsc",
+                         "comment": f"the Debian source package's .dsc ({source['distro']}), "
+                                    "which lists its tarballs' hashes",
+                         "hashes": [{"alg": "SHA-256", "content": source["dsc"]}]}]}
         if properties:
             component["properties"] = [{"name": k, "value": v} for k, v in properties]
         return component
 
+    def runtime(ref, name, library_file, licences, description):
+        """A runtime the compiler links in, named after the Debian package that holds it."""
+        path = run(args.compiler, f"-print-file-name={library_file}").strip()
+        package, version, arch = installed_package(path)
+        return {"type": "library", "bom-ref": ref, "name": name, "version": version,
+                "description": f"{description} (from the Debian package {package})",
+                "licenses": licences(f"/usr/share/doc/{package}/copyright"),
+                "purl": purl(package, version, arch, distro)}
+
     programs = []
     for program in ("Quorvin.exe", "QuorvinCli.exe"):
         programs.append({"type": "application", "bom-ref": program, "name": program,
-                         "version": args.version,
+                         "version": args.version, "supplier": maker, "licenses": licence,
                          "hashes": hashes(os.path.join(args.stage, program))})
     libraries = [
-        library("jsoncpp", "jsoncpp", sources["libjsoncpp"].split("-")[0], "libjsoncpp",
-                sources["libjsoncpp"],
-                dep5_licences(os.path.join(docs, "libjsoncpp", "copyright"), "src/x"),
-                "JSON writer, statically linked"),
-        library("mbedtls", "mbedtls", mbedtls_upstream, "mbedtls", mbedtls_version,
-                dep5_licences(os.path.join(docs, "mbedtls", "copyright"), "library/x"),
-                "Mbed TLS crypto library, statically linked, built with only the modules "
-                "listed in quorvin:mbedtls-modules (no TLS, X.509 or PSA)",
-                [("quorvin:mbedtls-modules", " ".join(modules))]),
-        library("mingw-w64-crt", "mingw-w64-crt", crt_version.split("-")[0], crt_source,
-                crt_version, dep5_licences(crt_copyright, "mingw-w64-crt/x"),
+        built_from_source("jsoncpp", "jsoncpp", sources["libjsoncpp"]["version"].split("-")[0],
+                          "libjsoncpp",
+                          dep5_licences(os.path.join(docs, "libjsoncpp", "copyright"), "src/x"),
+                          "JSON writer, statically linked"),
+        built_from_source("mbedtls", "mbedtls", mbedtls_built, "mbedtls",
+                          dep5_licences(os.path.join(docs, "mbedtls", "copyright"), "library/x"),
+                          "Mbed TLS crypto library, statically linked, built with only the "
+                          "modules listed in quorvin:mbedtls-modules (no TLS, X.509 or PSA)",
+                          [("quorvin:mbedtls-modules", " ".join(modules))]),
+        runtime("mingw-w64-crt", "mingw-w64-crt", "crt2.o",
+                lambda copyright: dep5_licences(copyright, "mingw-w64-crt/x"),
                 "mingw-w64 C runtime start-up code and import libraries, statically linked"),
-        library("winpthreads", "winpthreads", crt_version.split("-")[0], crt_source,
-                crt_version,
-                dep5_licences(crt_copyright, "mingw-w64-libraries/winpthreads/x"),
+        runtime("winpthreads", "winpthreads", "libwinpthread.a",
+                lambda copyright: dep5_licences(copyright, "mingw-w64-libraries/winpthreads/x"),
                 "POSIX threads for Windows, statically linked"),
-        library("libstdc++", "libstdc++", run(args.compiler, "-dumpfullversion").strip(),
-                gcc_source, gcc_version, gcc_runtime_licences(gcc_copyright),
+        runtime("libstdc++", "libstdc++", "libstdc++.a", gcc_runtime_licences,
                 "GNU C++ library, statically linked"),
-        library("libgcc", "libgcc", run(args.compiler, "-dumpfullversion").strip(),
-                gcc_source, gcc_version, gcc_runtime_licences(gcc_copyright),
+        runtime("libgcc", "libgcc", "libgcc.a", gcc_runtime_licences,
                 "GCC runtime support library, statically linked"),
     ]
     library_refs = [c["bom-ref"] for c in libraries]
     packages = [
         {"type": "file", "bom-ref": os.path.basename(path), "name": os.path.basename(path),
-         "version": args.version, "hashes": hashes(path)}
+         "version": args.version, "supplier": maker, "licenses": licence,
+         "hashes": hashes(path)}
         for path in (args.zip, args.msi)
     ]
 
-    def tool(name, package, version=None):
-        source, source_version = source_package(package)
-        return {"type": "application", "name": name,
-                "version": version or run("dpkg-query", "-W", "-f=${Version}", package),
-                "purl": purl(source, source_version)}
+    def tool(name, package):
+        version, arch = run("dpkg-query", "-W", "-f=${Version} ${Architecture}",
+                            package).split()
+        return {"type": "application", "name": name, "version": version,
+                "purl": purl(package, version, arch, distro)}
 
-    tools = [tool(os.path.basename(args.compiler), args.compiler_package,
-                  run(args.compiler, "-dumpfullversion").strip()),
+    tools = [tool(os.path.basename(args.compiler), args.compiler_package),
              tool("wixl", "wixl"), tool("osslsigncode", "osslsigncode")]
-
-    vulnerabilities = []
-    for cve, fixed, symbol, what, unreached in MBEDTLS_ADVISORIES:
-        if symbol not in symbols:
-            analysis = {"state": "not_affected", "justification": "code_not_present",
-                        "detail": f"code not present: {symbol} and its module are not "
-                                  f"compiled into the bundled libmbedcrypto.a"}
-        elif unreached:
-            analysis = {"state": "not_affected", "justification": "code_not_reachable",
-                        "detail": unreached}
-        else:
-            analysis = {"state": "in_triage",
-                        "detail": f"{symbol} is in the bundled library; not yet analysed"}
-        affects = {"ref": "mbedtls",
-                   "versions": [{"version": mbedtls_upstream, "status": "affected"}]}
-        if fixed:
-            affects["versions"].append({"version": fixed, "status": "unaffected"})
-        vulnerabilities.append({
-            "bom-ref": cve, "id": cve,
-            "source": {"name": "NVD", "url": f"https://nvd.nist.gov/vuln/detail/{cve}"},
-            "description": what, "analysis": analysis, "affects": [affects]})
 
     when = datetime.fromtimestamp(int(args.epoch), timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
     release_ref = "Quorvin"
@@ -283,8 +260,12 @@ def main():
         "metadata": {
             "timestamp": when,
             "tools": {"components": tools},
+            # The maker releases what it makes: supplier and manufacturer are the one
+            # the MSI names.
+            "supplier": maker,
+            "manufacturer": maker,
             "component": {"type": "application", "bom-ref": release_ref, "name": "Quorvin",
-                          "version": args.version,
+                          "version": args.version, "supplier": maker, "licenses": licence,
                           "properties": [{"name": "quorvin:commit", "value": args.commit}]},
         },
         "components": packages + programs + libraries,
@@ -295,7 +276,6 @@ def main():
             {"ref": "Quorvin.exe", "dependsOn": library_refs},
             {"ref": "QuorvinCli.exe", "dependsOn": library_refs},
         ] + [{"ref": ref} for ref in library_refs],
-        "vulnerabilities": vulnerabilities,
     }
     with open(args.out, "w", encoding="utf-8") as f:
         json.dump(bom, f, indent=2, ensure_ascii=False)

@@ -317,10 +317,10 @@ version=$(sed -n 's/^#define QUORVIN_VERSION_TEXT "\(.*\)"$/\1/p' "$build/genera
 release_name=Quorvin-$version-win-x64
 product_name=Quorvin
 # Decided from the slots checked above, the same facts the refusals stand on.
-key_kind=release
+key_kind=release kind_suffix=""
 if [ ${#development_slots[@]} -gt 0 ]; then
-  key_kind=development
-  release_name+=-development
+  key_kind=development kind_suffix=-development
+  release_name+=$kind_suffix
   # So that installed programs lists show a development build as one.
   product_name="Quorvin (development keys)"
 fi
@@ -393,7 +393,8 @@ chmod 644 "${files[@]/#/$stage/}"
 touch -d "@$epoch" "${files[@]/#/$stage/}"
 mkdir -p "$dist"
 dist=$(realpath "$dist")
-sbom_name=Quorvin-$version.cdx.json
+# A development build's says so in its name, as the zip's and the MSI's do.
+sbom_name=Quorvin-$version$kind_suffix.cdx.json
 rm -f "$dist/$zip_name" "$dist/$msi_name" "$dist/SHA256SUMS" "$dist/BUILDINFO.txt" \
   "$dist/$sbom_name" "$dist"/*.sig "$dist"/*-sealing-public.pem "${files[@]/#/$dist/}"
 (cd "$stage" && TZ=UTC zip -X -D -q "$dist/$zip_name" $(printf '%s\n' "${files[@]}" | LC_ALL=C sort))
@@ -438,6 +439,11 @@ jsoncpp_version=$(source_version libjsoncpp)
 mbedtls_version=$(source_version mbedtls)
 [ -n "$jsoncpp_version" ] && [ -n "$mbedtls_version" ] ||
   { echo "release: no source versions in $windeps/prefix/.quorvin-recipe" >&2; exit 1; }
+# The mbed TLS version the programs were compiled with, as its own headers say.
+mbedtls_built=$(sed -n 's/^#define MBEDTLS_VERSION_STRING  *"\(.*\)"$/\1/p' \
+  "$windeps/prefix/include/mbedtls/build_info.h" 2>/dev/null)
+[ -n "$mbedtls_built" ] ||
+  { echo "release: no MBEDTLS_VERSION_STRING in $windeps/prefix/include/mbedtls/build_info.h" >&2; exit 1; }
 # The compiler the configure step found (the toolchain file names it), and its version.
 compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake |
   head -n 1)
@@ -461,7 +467,7 @@ working tree: $tree_state
 fixed time: $epoch (SOURCE_DATE_EPOCH; the signing time and the zip's and the MSI's file times)
 mingw-w64 compiler: $(basename "$compiler") $compiler_version (g++-mingw-w64-x86-64-posix $(package_version g++-mingw-w64-x86-64-posix), mingw-w64 runtime $(package_version mingw-w64-x86-64-dev))
 jsoncpp: $jsoncpp_version
-mbed TLS: $mbedtls_version
+mbed TLS: $mbedtls_built (Debian source package mbedtls $mbedtls_version)
 osslsigncode: $(package_version osslsigncode) ($signing)
 signing certificate: $signer_line
 signing key: $signing_key
@@ -478,7 +484,7 @@ EOF_INFO
 if ! python3 "$root/scripts/release-sbom.py" release --out "$dist/$sbom_name" --version "$version" \
     --epoch "$epoch" --commit "$commit" --zip "$dist/$zip_name" --msi "$dist/$msi_name" \
     --stage "$stage" --windeps "$windeps" --compiler "$compiler" \
-    --compiler-package g++-mingw-w64-x86-64-posix; then
+    --compiler-package g++-mingw-w64-x86-64-posix --manufacturer "$(msi_property Manufacturer)"; then
   echo "release: the SBOM could not be written" >&2
   exit 1
 fi

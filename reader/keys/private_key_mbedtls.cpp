@@ -1,5 +1,5 @@
-// The Windows reader's private key: mbed TLS, the library the Windows build already carries
-// (there is no OpenSSL for mingw-w64 on the build machines).
+// The Windows reader's private key: mbed TLS 3.6, the library the Windows build already
+// carries (there is no OpenSSL for mingw-w64 on the build machines).
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/entropy.h>
 #include <mbedtls/pk.h>
@@ -13,7 +13,7 @@ namespace {
 class CMbedBlockOpener : public CBlockOpener {
  public:
   CMbedBlockOpener() {
-    mbedtls_rsa_init(&m_rsa, MBEDTLS_RSA_PKCS_V15, 0);
+    mbedtls_rsa_init(&m_rsa);  // PKCS#1 v1.5, which the raw private operation ignores
     mbedtls_entropy_init(&m_entropy);
     mbedtls_ctr_drbg_init(&m_drbg);
   }
@@ -46,17 +46,32 @@ class CMbedBlockOpener : public CBlockOpener {
 
 class CMbedPrivateKey : public CPrivateKey {
  public:
-  CMbedPrivateKey() { mbedtls_pk_init(&m_pk); }
-  ~CMbedPrivateKey() override { mbedtls_pk_free(&m_pk); }
+  CMbedPrivateKey() {
+    mbedtls_pk_init(&m_pk);
+    mbedtls_entropy_init(&m_entropy);
+    mbedtls_ctr_drbg_init(&m_drbg);
+  }
+  ~CMbedPrivateKey() override {
+    mbedtls_ctr_drbg_free(&m_drbg);
+    mbedtls_entropy_free(&m_entropy);
+    mbedtls_pk_free(&m_pk);
+  }
   CMbedPrivateKey(const CMbedPrivateKey&) = delete;
   CMbedPrivateKey& operator=(const CMbedPrivateKey&) = delete;
 
   OpenStatus Load(const std::string& pem, std::string* cause) {
     // mbed TLS would take DER as well; the native reader takes PEM only, and so does this one.
-    // The PEM parser wants the terminating zero counted in the length.
+    // The PEM parser wants the terminating zero counted in the length. The parser's generator
+    // blinds the point multiplication that an EC key without its public half needs.
+    static const unsigned char kPersonal[] = "quorvin-open key";
+    if (mbedtls_ctr_drbg_seed(&m_drbg, mbedtls_entropy_func, &m_entropy, kPersonal,
+                              sizeof kPersonal - 1) != 0) {
+      *cause = "no random generator for the key's parser";
+      return OpenStatus::kKeyUnreadable;
+    }
     if (!LooksLikePem(pem) ||
         mbedtls_pk_parse_key(&m_pk, reinterpret_cast<const unsigned char*>(pem.c_str()),
-                             pem.size() + 1, nullptr, 0) != 0) {
+                             pem.size() + 1, nullptr, 0, mbedtls_ctr_drbg_random, &m_drbg) != 0) {
       *cause = DescribeUnparsedKey(pem);
       return OpenStatus::kKeyUnreadable;
     }
@@ -72,8 +87,8 @@ class CMbedPrivateKey : public CPrivateKey {
     unsigned char der[512];
     const int length = mbedtls_pk_write_pubkey_der(&m_pk, der, sizeof der);
     unsigned char digest[32];
-    if (length <= 0 || mbedtls_sha256_ret(der + sizeof der - length,
-                                          static_cast<std::size_t>(length), digest, 0) != 0) {
+    if (length <= 0 || mbedtls_sha256(der + sizeof der - length, static_cast<std::size_t>(length),
+                                      digest, 0) != 0) {
       *cause = "its public half cannot be written out";
       return OpenStatus::kKeyUnreadable;
     }
@@ -91,6 +106,8 @@ class CMbedPrivateKey : public CPrivateKey {
 
  private:
   mbedtls_pk_context m_pk;
+  mbedtls_entropy_context m_entropy;
+  mbedtls_ctr_drbg_context m_drbg;
   std::string m_fingerprint;
 };
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The cross-built mbed TLS holds only what the programs call: none of its libraries defines
-# a TLS, X.509, PSA, networking or AES-NI function (the code the advisories since 2.28.3 lie
-# in), the crypto library still has what the sealing and the reader use, and the module list
-# the SBOM names is the configuration's.
+# The cross-built mbed TLS (3.6) holds only what the programs call: none of its libraries
+# defines a TLS, X.509, PSA, networking, AES-NI or PKCS#5/#12 function (the code most of its
+# advisories lie in), the crypto library still has what the sealing and the reader use, and
+# the module list the SBOM names is the configuration's.
 . "$(dirname "$0")/release-env.sh"
 prefix=$REPO/build/windeps/prefix
 defined() {
@@ -19,7 +19,7 @@ for entry in "${absent[@]}"; do
   [ -z "$found" ] || fail "the libraries hold $what code: $found"
 done
 for needed in mbedtls_rsa_public mbedtls_rsa_private mbedtls_pk_parse_public_key mbedtls_pk_parse_key \
-    mbedtls_pk_write_pubkey_der mbedtls_ctr_drbg_random mbedtls_entropy_func mbedtls_sha256_ret; do
+    mbedtls_pk_write_pubkey_der mbedtls_ctr_drbg_random mbedtls_entropy_func mbedtls_sha256 mbedtls_rsa_check_pubkey; do
   grep -qx "$needed" <<<"$symbols" || fail "the crypto library lacks $needed"
 done
 modules=$(sed -n 's/^#define MBEDTLS_\(.*\)_C$/\1/p' "$REPO/cmake/quorvin-mbedtls-config.h" | tr 'A-Z' 'a-z')

@@ -63,10 +63,14 @@ check_sums() {
   [ "$(grep -c ': OK$' <<<"$checked")" = "$(wc -w <<<"$ZIP_FILES")" ] && ! grep -qv ': OK$' <<<"$checked" ||
     fail "$1: sha256sum -c --ignore-missing SHA256SUMS where the zip is unpacked: $checked"
   (cd "$2" && sha256sum --quiet -c SHA256SUMS) || fail "$1: sha256sum -c SHA256SUMS fails in $2"
-  local zip msi listed signatures=""
+  local zip msi sbom listed signatures=""
   zip=$(basename "$2"/*.zip) msi=$(basename "$2"/*.msi)
+  # The SBOM is named as the zip is, without the platform: -development where the zip has it.
+  sbom=${zip%.zip}
+  sbom=${sbom/-win-x64/}.cdx.json
+  [ -f "$2/$sbom" ] || fail "$1: no SBOM $sbom beside $zip: $(ls "$2" | grep '\.cdx\.json$')"
   [ -e "$2/$msi.sig" ] && signatures="Quorvin.exe.sig QuorvinCli.exe.sig $msi.sig "
-  listed="$zip $msi BUILDINFO.txt $(ls "$2" | grep '\.cdx\.json$') ${signatures}builtin-sealing-public.pem other-sealing-public.pem $ZIP_FILES "
+  listed="$zip $msi BUILDINFO.txt $sbom ${signatures}builtin-sealing-public.pem other-sealing-public.pem $ZIP_FILES "
   [ "$(cut -d' ' -f3 "$2/SHA256SUMS" | tr '\n' ' ')" = "$listed" ] ||
     fail "$1: SHA256SUMS lists $(cut -d' ' -f3 "$2/SHA256SUMS" | tr '\n' ' '), expected $listed"
 }
@@ -88,7 +92,7 @@ check_buildinfo() {
   [ -n "$(git -C "$3" status --porcelain --untracked-files=no)" ] && tree="uncommitted changes "
   for line in "^commit: $(git -C "$3" rev-parse HEAD)\$" "^working tree: $tree" \
       "^mingw-w64 compiler: x86_64-w64-mingw32-g++-posix [0-9]" "^jsoncpp: [0-9]" \
-      "^mbed TLS: 2\.[0-9]" "^osslsigncode: [0-9]" \
+      "^mbed TLS: 3\.6\.[0-9]* (Debian source package mbedtls 3\.6\.[0-9]*-" "^osslsigncode: [0-9]" \
       "^built-in sealing key: SHA-256 [0-9a-f]\{64\}, $4 key\$" \
       "^other sealing key: SHA-256 [0-9a-f]\{64\}, $4 key\$" "^wixl: [0-9]" \
       "^MSI: $msi, ProductVersion [0-9]*\.[0-9]*\.[0-9]*, ProductCode {[0-9A-F-]\{36\}}, UpgradeCode {$upgrade_code}\$"; do

@@ -54,14 +54,16 @@ for signed in "$unpacked/Quorvin.exe" "$unpacked/QuorvinCli.exe" "$dist"/*.msi; 
   [ -s "$dist/$(basename "$signed").sig" ] || fail "no detached signature of $(basename "$signed")"
 done
 
-# The SBOM: valid CycloneDX 1.6, the hashes those of the files, mbed TLS as built.
+# The SBOM: valid CycloneDX 1.6, the hashes those of the files, mbed TLS as built with its
+# source package's .dsc, the runtimes by the Debian package and version that hold them, the
+# maker and the licence named.
 version=$(sed -n 's/^project(Quorvin VERSION \([0-9.]*\) .*/\1/p' "$REPO/CMakeLists.txt")
 sbom=$dist/Quorvin-$version.cdx.json
 validated=$(NODE_PATH=$REPO/build/sbom-check/node_modules node "$REPO/tests/release/sbom/validate.js" "$sbom" 2>&1) ||
   fail "the SBOM is not valid CycloneDX 1.6: $validated"
-python3 - "$sbom" "$dist" "$unpacked" "$REPO/build/windeps/prefix/.quorvin-recipe" <<'PY' || fail "the SBOM does not match the release"
-import hashlib, json, os, re, sys
-sbom, dist, unpacked, recipe = sys.argv[1:]
+python3 - "$sbom" "$dist" "$unpacked" "$REPO/build/windeps" <<'PY' || fail "the SBOM does not match the release"
+import hashlib, json, os, re, subprocess, sys, urllib.parse
+sbom, dist, unpacked, windeps = sys.argv[1:]
 bom = json.load(open(sbom))
 bad = []
 by_name = {c["name"]: c for c in bom["components"]}
@@ -73,22 +75,35 @@ for name, path in files.items():
     got = {h["alg"]: h["content"] for h in by_name.get(name, {}).get("hashes", [])}
     if got != want:
         bad.append(f"{name}: hashes {got}, the file's {want}")
-built = re.search(r"mbedtls (\d\S*)", open(recipe).read().split("sources:")[1]).group(1)
-mbedtls = by_name.get("mbedtls", {})
-if mbedtls.get("version") != built.split("-")[0] or not mbedtls.get("purl", "").endswith(f"@{built}?arch=source"):
-    bad.append(f"mbedtls entry {mbedtls.get('version')} {mbedtls.get('purl')}, built {built}")
-for library in ("jsoncpp", "mingw-w64-crt", "winpthreads", "libstdc++", "libgcc"):
+headers = open(os.path.join(windeps, "prefix/include/mbedtls/build_info.h")).read()
+built = re.search(r'#define MBEDTLS_VERSION_STRING\s+"(.*)"', headers).group(1)
+sources = {line.split()[0]: line.split()[1:] for line in open(os.path.join(windeps, "prefix/share/quorvin/sources.txt"))}
+for ref, package, version in (("jsoncpp", "libjsoncpp", sources["libjsoncpp"][0].split("-")[0]),
+                              ("mbedtls", "mbedtls", built)):
+    debian_version, distro, _ = sources[package]
+    dsc = hashlib.sha256(open(os.path.join(windeps, "src", f"{package}_{debian_version}.dsc"), "rb").read()).hexdigest()
+    entry = by_name.get(ref, {})
+    source = [r for r in entry.get("externalReferences", []) if r["type"] == "source-distribution"]
+    if (entry.get("version") != version or
+            entry.get("purl") != f"pkg:deb/debian/{package}@{debian_version}?arch=source&distro={distro}" or
+            [h["content"] for r in source for h in r["hashes"]] != [dsc] or not entry.get("licenses")):
+        bad.append(f"{ref}: {entry}, built {version} from {package} {debian_version} ({distro}), .dsc {dsc}")
+if not built.startswith("3.6."):
+    bad.append(f"mbed TLS {built} built, not 3.6")
+for library in ("mingw-w64-crt", "winpthreads", "libstdc++", "libgcc"):
     entry = by_name.get(library, {})
-    if not entry.get("purl", "").startswith("pkg:deb/debian/") or not entry.get("licenses"):
-        bad.append(f"{library}: no Debian source package or licence: {entry}")
-advisories = {v["id"]: v for v in bom.get("vulnerabilities", [])}
-for cve in ("CVE-2024-28960", "CVE-2025-27809", "CVE-2025-27810"):
-    analysis = advisories.get(cve, {}).get("analysis", {})
-    if analysis.get("justification") != "code_not_present" or "code not present" not in analysis.get("detail", ""):
-        bad.append(f"{cve}: {analysis}")
-for cve, v in advisories.items():
-    if v["analysis"]["state"] not in ("not_affected", "resolved") or v["affects"][0]["ref"] != "mbedtls":
-        bad.append(f"{cve} remains: {v['analysis']}")
+    match = re.match(r"pkg:deb/debian/([^@]+)@([^?]+)\?arch=", entry.get("purl", ""))
+    installed = match and subprocess.run(["dpkg-query", "-W", "-f=${Version}", match.group(1)],
+                                         capture_output=True, text=True).stdout
+    if not match or urllib.parse.unquote(match.group(2)) != installed or entry.get("version") != installed or not entry.get("licenses"):
+        bad.append(f"{library}: not named by its Debian package and version, or no licence: {entry}")
+meta = bom["metadata"]
+maker = subprocess.run(["msiinfo", "export", [files[n] for n in files if n.endswith(".msi")][0], "Property"],
+                       capture_output=True, text=True).stdout
+maker = re.search(r"^Manufacturer\t(.*?)\r?$", maker, re.M).group(1)
+if meta.get("supplier") != {"name": maker} or meta.get("manufacturer") != {"name": maker} or \
+        meta["component"].get("licenses") != [{"license": {"id": "Apache-2.0"}}]:
+    bad.append(f"the metadata names neither {maker} as supplier and manufacturer nor the licence: {meta}")
 print("\n".join(bad))
 sys.exit(1 if bad else 0)
 PY
