@@ -17,9 +17,13 @@ packages=(
   softhsm2 opensc libengine-pkcs11-openssl
   libseccomp-dev libp11-dev pkgconf
 )
+# One query for them all: a query a package costs seconds on a loaded machine, and the
+# release command comes through here twice.
 missing=()
+installed=" $(dpkg-query -W -f='${Status} ${Package}\n' "${packages[@]}" 2>/dev/null |
+  sed -n 's/^install ok installed //p' | tr '\n' ' ')"
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [[ $installed == *" $p "* ]] || missing+=("$p")
 done
 # npm for the SBOM check; a Node.js that brings its own npm is kept.
 command -v npm >/dev/null || missing+=(nodejs npm)
