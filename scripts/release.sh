@@ -288,7 +288,7 @@ if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null ||
 fi
 
 # From here on things are built.
-QUORVIN_WINDEPS=$windeps bash "$root/scripts/setup.sh"
+QUORVIN_WINDEPS=$windeps bash "$root/scripts/setup.sh" --release
 mkdir -p "$build"
 build=$(realpath "$build")
 # A fresh cache each time: no setting of an earlier release run is kept by accident.

@@ -3,6 +3,8 @@
 # same under ASan + UBSan, the Windows build under wine (unit, readers, pipeline, installer,
 # window), bounded fuzz runs, the reader built alone and packaged, and the release
 # command's tests (release builds of their own, from the Windows build tree). Exits non-zero when anything fails.
+# The last line says "All configurations built and passed." only when every test ran;
+# a skipped test is named there with its reason.
 #
 # The steps run side by side, in four lines of work: the Windows build, then its wine
 # tests beside the release tests; native, then asan; fuzz; the reader built alone and
@@ -18,6 +20,9 @@ bash scripts/setup.sh || { echo "setup failed"; exit 1; }
 jobs=$(nproc)
 failures=build/test.failures
 : >"$failures"
+# Skipped tests, one "NAME: reason" a line: ctest's (run_tests) and the package checks'.
+skipped=build/test.skipped
+: >"$skipped"
 
 # report TITLE [LOG [LINES]] : a heading with the time since the start, and the log (or
 # its last LINES), never mixed with another step's.
@@ -47,12 +52,18 @@ configure_and_build() {
   fi
 }
 
-# run_tests NAME CTEST_ARGUMENTS... : ctest's output goes to build/NAME.test.log.
+# run_tests NAME CTEST_ARGUMENTS... : ctest's output goes to build/NAME.test.log. ctest
+# counts a skipped test (SKIP_RETURN_CODE, GTEST_SKIP) as passed and shows no output of it:
+# its JUnit file keeps the output, from which its reason is read.
 run_tests() {
-  local name=$1 log=build/$1.test.log
+  local name=$1 log=build/$1.test.log junit=$root/build/$1.junit.xml status=0
   shift
   report "$name: test"
-  if ctest "$@" >"$log" 2>&1; then
+  rm -f "$junit"
+  ctest "$@" --output-junit "$junit" >"$log" 2>&1 || status=$?
+  (flock 9 && python3 scripts/skipped-tests.py "$name" "$log" "$junit" >>"$skipped") \
+    9>build/test.report.lock
+  if [ "$status" = 0 ]; then
     report "$name: tests passed (build/$name.test.log)" "$log"
   else
     report "$name: tests FAILED (build/$name.test.log)" "$log"
@@ -98,8 +109,17 @@ configure_build_and_test native asan &
 (renice -n 5 "$BASHPID" >/dev/null; reader_line) &
 wait
 
+# Every skipped test by name, with its reason: "passed" alone means that all of them ran.
+count=$(grep -c . "$skipped")
+names=$(sed -n 's/^\([^:]*\): \(.*\)$/\1 (\2)/p;t;s/^\(..*\)$/\1 (no reason given)/p' "$skipped" |
+  paste -sd '\t' | sed 's/\t/, /g')
+sed -n 's/^\(.\)/SKIPPED: \1/p' "$skipped"
 if [ -s "$failures" ]; then
   sed 's/^/FAILED: /' "$failures"
   exit 1
 fi
-echo "All configurations built and passed."
+if [ "$count" = 0 ]; then
+  echo "All configurations built and passed."
+else
+  echo "All configurations built and passed, $count skipped: $names"
+fi

@@ -7,7 +7,8 @@
 set -uo pipefail
 opener=$1 module=$2 key=$3 other=$4 vectors=$5
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/../support/clean-up.sh"
+quorvin_on_exit 'rm -rf "$work"'  # the token's store with it
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

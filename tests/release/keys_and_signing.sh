@@ -70,10 +70,11 @@ done
 NS=quorvin-release-$$
 cleanup() {
   ip netns exec "$NS" wineserver -k 2>/dev/null
-  ip netns del "$NS" 2>/dev/null
+  quorvin_netns_remove "$NS"
 }
-trap cleanup EXIT
+on_exit cleanup
 wineserver -k 2>/dev/null
+quorvin_netns_sweep
 ip netns add "$NS" &&
   ip -n "$NS" link add eth0 address 02:51:00:00:00:01 type veth peer name eth1 address 02:51:00:00:00:02 ||
   exit 1
@@ -93,7 +94,6 @@ in_ns wine "$OPENER" --key "Z:$REPO/tests/fixtures/keys/dev-builtin-sealing-priv
 rc=$?
 [ "$rc" = 8 ] || fail "the development key: quorvin-open exited with $rc, expected 8 (wrong key)"
 cleanup
-trap - EXIT
 
 # Same certificate, same commit time: the same signed zip and MSI. (The unsigned ones are the
 # same from two clones, which the reproducible test shows.)

@@ -8,6 +8,15 @@ OPENER=${3:-}
 FAILURES=0
 rm -rf "$WORK"
 mkdir -p "$WORK"
+. "$REPO/tests/support/clean-up.sh"
+
+# on_exit COMMAND : one more command for the script's end, however it ends (a token's
+# store, the time-stamping authority, a namespace).
+EXIT_COMMANDS=
+on_exit() {
+  EXIT_COMMANDS+="$1;"
+  quorvin_on_exit "$EXIT_COMMANDS"
+}
 
 fail() {
   echo "FAIL: $*"
@@ -129,6 +138,7 @@ check_msi() {
 # pkcs11 engine (for making certificates of the key).
 MODULE=/usr/lib/softhsm/libsofthsm2.so
 make_token() {
+  on_exit 'rm -rf "$WORK/token"'
   mkdir -p "$WORK/token/store" "$WORK/ca"
   printf 'directories.tokendir = %s\nobjectstore.backend = file\n' "$WORK/token/store" \
     >"$WORK/token/softhsm2.conf"
@@ -216,9 +226,12 @@ ess_cert_id_alg = sha256
 EOF_TSA
   python3 "$REPO/tests/release/tsa.py" "$tsa/tsa.cnf" "$tsa/port" &
   TSA_PID=$!
+  on_exit stop_tsa
+  # Its port once it listens, however long a loaded machine takes; none once it has ended.
   local tries
-  for tries in $(seq 50); do
+  for tries in $(seq 1200); do
     [ -s "$tsa/port" ] && break
+    kill -0 "$TSA_PID" 2>/dev/null || break
     sleep 0.1
   done
   [ -s "$tsa/port" ] || { echo "the TSA did not start"; exit 1; }

@@ -17,7 +17,6 @@ token_cert "$WORK/signer.crt" "$(days_from_now -1)" "$(days_from_now 20)" codeSi
 # signing must read it alike.
 printf '%s\r\n' "$(cat "$PIN_FILE")" >"$WORK/pin-crlf.txt"
 start_tsa
-trap stop_tsa EXIT
 for clone in vendor checker; do
   git clone -q --no-checkout "$REPO" "$WORK/$clone" && git -C "$WORK/$clone" checkout -q --detach "$commit" ||
     { fail "cannot clone $commit"; finish; }

@@ -8,6 +8,7 @@ set -euo pipefail
 scenario=$1 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../wine-env.sh"
+. "$here/../../support/clean-up.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "network namespaces need root" >&2
@@ -21,12 +22,11 @@ links=()
 cleanup() {
   # The wineserver and its devices run inside the namespace: end them before it goes.
   wineserver -k >/dev/null 2>&1 || true
-  for pid in $(ip netns pids "$ns" 2>/dev/null); do kill "$pid" 2>/dev/null || true; done
   for link in "${links[@]}"; do ip -n "$ns" link delete "$link" 2>/dev/null || true; done
-  ip netns delete "$ns" 2>/dev/null || true
-  ip netns delete "$peers" 2>/dev/null || true
+  quorvin_netns_remove "$ns"
+  quorvin_netns_remove "$peers"
 }
-trap cleanup EXIT
+quorvin_on_exit cleanup
 
 # add_pair MAIN MAIN_ADDRESS PEER PEER_ADDRESS: the peer is listed before the main link.
 add_pair() {
@@ -39,6 +39,7 @@ add_pair() {
 quorvin_prepare_prefix
 wineserver -k >/dev/null 2>&1 || true  # it must start inside the namespace
 wineserver -w
+quorvin_netns_sweep
 ip netns add "$ns"
 
 case $scenario in

@@ -242,12 +242,21 @@ long RunAndCapture(const std::wstring& commandLine, std::string* output) {
   return static_cast<long>(code);
 }
 
-HWND FocusIn(HWND window) {
-  GUITHREADINFO gui = {};
-  gui.cbSize = sizeof(gui);
-  if (::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &gui) && gui.hwndFocus) {
-    return gui.hwndFocus;
-  }
+HWND FocusIn(HWND window, DWORD timeoutMs) {
+  // The focus comes back to a window a moment after a box it owned is hidden, later on a
+  // loaded machine: until then it is still on the box's button, and a key posted there
+  // is lost with the box.
+  const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+  const DWORD start = ::GetTickCount();
+  do {
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof(gui);
+    if (::GetGUIThreadInfo(thread, &gui) && gui.hwndFocus &&
+        (gui.hwndFocus == window || ::IsChild(window, gui.hwndFocus))) {
+      return gui.hwndFocus;
+    }
+    ::Sleep(50);
+  } while (::GetTickCount() - start < timeoutMs);
   return window;
 }
 

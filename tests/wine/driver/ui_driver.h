@@ -82,8 +82,9 @@ int FirstTextLineHeight(HWND window);
 // Runs a console program to its end, collecting its standard output; its exit code,
 // or -1 when it cannot be started.
 long RunAndCapture(const std::wstring& commandLine, std::string* output);
-// The window that has the keyboard focus in `window`'s thread (`window` if none).
-HWND FocusIn(HWND window);
+// The window that has the keyboard focus in `window`'s thread, once that is `window` or
+// one of its children (`window` itself if it is not so within `timeoutMs`).
+HWND FocusIn(HWND window, DWORD timeoutMs = 10000);
 
 // A tree view of another process, read through memory lent in that process.
 class CRemoteTree {

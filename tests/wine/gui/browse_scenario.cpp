@@ -15,7 +15,7 @@ constexpr int kBrowserTree = 14145;  // the tree view of wine's folder browser
 // Presses the browse button and waits for the folder browser; null when none opens.
 HWND OpenBrowser(const CProgram& program, HWND main, const std::string& what) {
   Click(GetDlgItem(main, kBrowseButton));
-  HWND browser = WaitForDialog(program.Id(), nullptr, 10000, VisibleDialogs(program.Id()));
+  HWND browser = WaitForDialog(program.Id(), nullptr, 60000, VisibleDialogs(program.Id()));
   if (!Check(browser != nullptr, what + ": the folder browser opens")) return nullptr;
   Settle(800);
   Check(GetWindow(browser, GW_OWNER) == nullptr, what + ": the browser has no owner");
@@ -47,7 +47,7 @@ bool SelectFolder(HWND browser, const std::vector<std::wstring>& path, const std
 
 void PressAndWait(HWND browser, int button, const std::string& what) {
   Click(GetDlgItem(browser, button));
-  Check(WaitForClosed(browser, 5000), what + ": the browser closes");
+  Check(WaitForClosed(browser, 30000), what + ": the browser closes");
   Settle();
 }
 

@@ -8,7 +8,7 @@ namespace {
 void CheckAboutBox(const CProgram& program, HWND main, WPARAM command, UINT key,
                    const std::string& what, const std::string& shot) {
   PostMessageW(main, WM_SYSCOMMAND, command, 0);
-  HWND about = WaitForDialog(program.Id(), kAboutCaption, 10000, {main});
+  HWND about = WaitForDialog(program.Id(), kAboutCaption, 60000, {main});
   if (!Check(about != nullptr, what + ": the About box opens")) return;
   Settle();
   Check(GetWindow(about, GW_OWNER) == main, what + ": owned by the main window");
@@ -42,7 +42,7 @@ void CheckAboutBox(const CProgram& program, HWND main, WPARAM command, UINT key,
   } else {
     Click(GetDlgItem(about, IDOK));
   }
-  Check(WaitForClosed(about, 5000), what + ": it closes");
+  Check(WaitForClosed(about, 30000), what + ": it closes");
   Settle();
   Check(IsWindowVisible(main) && IsWindowEnabled(main), what + ": the main window goes on");
 }
@@ -80,18 +80,14 @@ DRIVER_SCENARIO(About, "about") {
   }());
   PressKey(main, VK_UP);
   PressKey(main, VK_RETURN);
-  HWND about = WaitForDialog(program.Id(), kAboutCaption, 10000, {main});
+  HWND about = WaitForDialog(program.Id(), kAboutCaption, 60000, {main});
   Check(about != nullptr, "the system menu's last item opens the About box");
   if (about) {
     PressKey(FocusIn(about), VK_ESCAPE);
-    Check(WaitForClosed(about, 5000), "and Escape closes it");
+    Check(WaitForClosed(about, 30000), "and Escape closes it");
   }
 
-  // The key goes where the focus is once it is back in the main window.
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Settle(100)) {
-    HWND focus = FocusIn(main);
-    if (focus == main || IsChild(main, focus)) break;
-  }
+  // The key goes where the focus is once it is back in the main window (FocusIn waits).
   PressKey(FocusIn(main), VK_ESCAPE);
   ExpectExit(program, "Escape");
 }

@@ -13,7 +13,8 @@ const wchar_t kWriteFailedMessage[] = L"文件保存路径无效或无读写权�
 
 HWND StartQuorvin(CProgram& program, const std::wstring& arguments, const wchar_t* folder) {
   if (!Check(program.Start(Option("app"), arguments, folder), "Quorvin.exe starts")) return nullptr;
-  HWND main = WaitForDialog(program.Id(), kMainCaption, 20000);
+  // Bounds for what must come, not times to wait: a loaded machine may take long.
+  HWND main = WaitForDialog(program.Id(), kMainCaption, 60000);
   DWORD exitCode = 0;
   if (!main && program.WaitForExit(0, &exitCode)) {
     // A crash before the window shows its exception code here; the backtrace is above.
@@ -51,7 +52,7 @@ void CheckMessageFont(HWND box, const std::string& what) {
 
 void ExpectBox(const CProgram& program, HWND owner, const std::wstring& expected,
                const std::string& what, const std::string& shot, bool warning) {
-  HWND box = WaitForDialog(program.Id(), nullptr, 15000, {owner});
+  HWND box = WaitForDialog(program.Id(), nullptr, 60000, {owner});
   if (!Check(box != nullptr, what + ": a message box appears")) return;
   Settle();
   MessageBoxView view = ReadMessageBox(box);
@@ -70,7 +71,7 @@ void ExpectBox(const CProgram& program, HWND owner, const std::wstring& expected
   }
   HWND ok = GetDlgItem(box, IDOK);
   if (ok) Click(ok);
-  Check(WaitForClosed(box, 5000), what + ": OK closes the message box");
+  Check(WaitForClosed(box, 30000), what + ": OK closes the message box");
 }
 
 }  // namespace
@@ -94,7 +95,7 @@ void ExpectNoFurtherBox(const CProgram& program, HWND owner, const std::string& 
 
 void ExpectExit(CProgram& program, const std::string& what) {
   DWORD code = 0xFFFF;
-  bool ended = program.WaitForExit(10000, &code);
+  bool ended = program.WaitForExit(60000, &code);
   Check(ended, what + ": the program ends");
   if (ended) CheckNumber(code, 0, what + ": exit code");
 }

@@ -41,15 +41,16 @@ mkdir -p "$shots"
 in_namespace=()
 if [ -n "${QUORVIN_GUI_ADDRESS:-}" ]; then
   [ "$(id -u)" -eq 0 ] || { echo "FAIL  network namespaces need root"; exit 1; }
+  . "$here/../../support/clean-up.sh"
   ns=quorvin-gui-$$
   cleanup_namespace() {
     # The wineserver and its devices run inside the namespace: end them before it goes.
     wineserver -k >/dev/null 2>&1 || true
-    for pid in $(ip netns pids "$ns" 2>/dev/null); do kill "$pid" 2>/dev/null || true; done
-    ip netns delete "$ns" 2>/dev/null || true
-    ip netns delete "$ns-peer" 2>/dev/null || true
+    quorvin_netns_remove "$ns"
+    quorvin_netns_remove "$ns-peer"
   }
-  trap cleanup_namespace EXIT
+  quorvin_on_exit cleanup_namespace
+  quorvin_netns_sweep
   wineserver -k >/dev/null 2>&1 || true  # it must start inside the namespace
   wineserver -w
   # The link's far end lives in a second namespace, so the adapter is listed alone.

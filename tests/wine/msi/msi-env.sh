@@ -21,6 +21,9 @@ finish() {
 rm -rf "$WORK"
 mkdir -p "$WORK/stage"
 export WINEPREFIX=$WORK/prefix WINEARCH=win64 WINEDEBUG=-all LANG=C.UTF-8
+# The prefix's server goes with the test, however it ends.
+. "$REPO/tests/support/clean-up.sh"
+quorvin_on_exit 'wineserver -k 2>/dev/null'
 # Every wine through the tests' wrapper, which finds the real one (see there).
 export PATH=$REPO/tests/wine/bin:$PATH
 # No Mono or Gecko prompts, and no menu entries written into this machine's desktop.

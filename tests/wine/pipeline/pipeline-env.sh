@@ -5,6 +5,7 @@
 # adapter addresses are known; wineserver is ended before and after.
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../wine-env.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../../support/clean-up.sh"
 
 CLI=$1
 OPENER=$2
@@ -26,7 +27,7 @@ in_ns() { ip netns exec "$NS" "$@"; }
 cleanup() {
   in_ns wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
-  ip netns del "$NS" 2>/dev/null
+  quorvin_netns_remove "$NS"
   [ -n "${CLEANUP_EXTRA:-}" ] && eval "$CLEANUP_EXTRA"
   rm -rf "$WORK"
 }
@@ -37,10 +38,11 @@ start_namespace() {
   # A server still ending outside the namespace would take the new session's programs.
   wineserver -k 2>/dev/null
   wineserver -w
-  ip netns del "$NS" 2>/dev/null
+  quorvin_netns_remove "$NS"
   rm -rf "$WORK"
   mkdir -p "$WORK"
-  trap cleanup EXIT
+  quorvin_on_exit cleanup
+  quorvin_netns_sweep
   ip netns add "$NS" || exit 1
   while [ $# -ge 4 ]; do
     ip -n "$NS" link add "$1" address "$2" type veth peer name "$3" address "$4" || exit 1

@@ -238,8 +238,8 @@ grep -qF "$kept" <<<"$OUT" || fail "second machine: the script's output does not
 NS_B=$NS-b
 PREFIX_B=$WINEPREFIX-second
 in_b() { ip netns exec "$NS_B" env QUORVIN_WINEPREFIX="$PREFIX_B" WINEPREFIX="$PREFIX_B" "$@"; }
-CLEANUP_EXTRA+='; in_b wineserver -k 2>/dev/null; WINEPREFIX=$PREFIX_B wineserver -w 2>/dev/null; ip netns del "$NS_B" 2>/dev/null'
-ip netns del "$NS_B" 2>/dev/null
+CLEANUP_EXTRA+='; in_b wineserver -k 2>/dev/null; WINEPREFIX=$PREFIX_B wineserver -w 2>/dev/null; quorvin_netns_remove "$NS_B"'
+quorvin_netns_remove "$NS_B"
 ip netns add "$NS_B" || { fail "no second namespace"; finish; }
 ip -n "$NS_B" link set lo up || fail "loopback does not come up in the second namespace"
 in_b bash -c ". '$(dirname "$0")/../wine-env.sh'; quorvin_prepare_prefix"
