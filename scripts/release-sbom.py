@@ -122,7 +122,7 @@ def deb_sbom(deb, out):
         components.append(component)
         refs.append(package)
     licences = dep5_licences(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
-                                          "reader", "packaging", "copyright"), "x")
+                                          "debian", "copyright"), "x")
     bom = {
         "bomFormat": "CycloneDX", "specVersion": "1.6",
         "serialNumber": "urn:uuid:" + str(uuid.uuid5(uuid.NAMESPACE_URL,

@@ -12,7 +12,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth imagemagick fonts-wqy-zenhei fonts-noto-cjk
   iproute2 util-linux locales
-  openssl osslsigncode zip unzip wixl msitools lintian
+  openssl osslsigncode zip unzip wixl msitools lintian debootstrap
   python3 python3-pefile
   softhsm2 opensc libengine-pkcs11-openssl
   libseccomp-dev libp11-dev pkgconf

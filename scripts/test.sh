@@ -93,13 +93,29 @@ configure_build_and_test() {
 # The reader alone: built with mbed TLS and the test libraries hidden, packaged, unpacked.
 # Its namespace hides them from its own build only.
 reader_line() {
-  report "reader: built alone and packaged"
-  if bash tests/reader/check-package.sh >build/reader.check.log 2>&1; then
-    report "reader: package checked (build/reader.check.log)"
-  else
-    report "reader: package check FAILED (build/reader.check.log)" build/reader.check.log 60
-    failed "reader (package)"
-  fi
+  # Each check: passed, skipped (exit 77: named with its reason in build/test.skipped) or
+  # failed. The packages' roots take the longest: they start first, beside the check.
+  reader_check() {
+    local name=$1 log=$2 code
+    shift 2
+    "$@" >"$log" 2>&1
+    code=$?
+    if [ "$code" = 0 ]; then
+      report "$name: passed ($log)" "$log" 40
+    elif [ "$code" = 77 ]; then
+      local reason
+      reason=$(grep '^SKIP: ' "$log" | tail -n 1 | sed 's/^SKIP: //')  # the last says it all
+      report "$name: skipped: ${reason:-no reason given} ($log)"
+      (flock 9 && echo "$name: ${reason:-no reason given}" >>build/test.skipped) 9>build/test.report.lock
+    else
+      report "$name: failed ($log)" "$log" 60
+      failed "$name"
+    fi
+  }
+  report "reader: built alone and packaged; its Debian packages built in roots of each release"
+  reader_check "reader packages" build/reader.packages.log bash scripts/reader-packages.sh &
+  reader_check "reader package check" build/reader.check.log bash tests/reader/check-package.sh
+  wait
 }
 
 windows_line &

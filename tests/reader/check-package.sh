@@ -95,7 +95,8 @@ program=$unpacked/usr/bin/quorvin-open
 for file in usr/bin/quorvin-open usr/share/man/man1/quorvin-open.1.gz \
             usr/share/doc/quorvin-open/format.md usr/share/doc/quorvin-open/reader.md \
             usr/share/doc/quorvin-open/security.md usr/share/doc/quorvin-open/copyright \
-            usr/share/doc/quorvin-open/changelog.gz; do
+            usr/share/doc/quorvin-open/changelog.gz usr/share/doc/quorvin-open/NOTICE \
+            usr/share/doc/quorvin-open/examples/open_sealed.py; do
   [ -s "$unpacked/$file" ] || fail "the package holds no $file"
 done
 copyright=$unpacked/usr/share/doc/quorvin-open/copyright
