@@ -163,13 +163,13 @@ bool OpenBlockAt(CBlockOpener& opener, const std::string& sealed, std::size_t bl
 bool OpenLaterBlocks(CBlockOpener& opener, const std::string& sealed, std::string* plain,
                      std::size_t* failed) {
   const std::size_t blocks = sealed.size() / kPrivateKeyBlockSize;
-  for (std::size_t block = 1; block < blocks; ++block) {
-    if (!OpenBlockAt(opener, sealed, block, plain)) {
-      *failed = block;
-      return false;
-    }
-  }
-  return true;
+  if (blocks <= 1) return true;
+  // In one go: the key holder's stand-in sends them as one message.
+  const std::size_t opened = opener.OpenBlocks(
+      reinterpret_cast<const unsigned char*>(sealed.data() + kPrivateKeyBlockSize),
+      reinterpret_cast<unsigned char*>(&(*plain)[kPrivateKeyBlockSize]), blocks - 1);
+  *failed = 1 + opened;
+  return opened == blocks - 1;
 }
 
 OpenStatus OpenDecoded(const std::string& sealed, const std::vector<CBlockOpener*>& openers,
