@@ -118,7 +118,8 @@ bool RestrictFiles(const SandboxPlan& plan, int abi, bool* landlocked, std::stri
   bool ruled = true;
   if (plan.opens) {
     if (plan.readAnywhere) ruled = AddReadRule(ruleset, "/", fault);
-    for (const std::string& folder : plan.folders) ruled = ruled && AddReadRule(ruleset, folder, fault);
+    for (const std::string& folder : plan.folders)
+      ruled = ruled && AddReadRule(ruleset, folder, fault);
     for (const std::string& file : plan.files) ruled = ruled && AddReadRule(ruleset, file, fault);
   }
   if (ruled) {
@@ -138,46 +139,15 @@ bool RestrictFiles(const SandboxPlan& plan, int abi, bool* landlocked, std::stri
 // Calls the reader makes after it is confined: reading and writing open descriptors,
 // listing folders, memory, threads, time and randomness. Names the running architecture
 // does not have are passed over. The calls with argument rules are in kArgumentRules.
-const char* const kAllowedCalls[] = {"read",
-                                     "readv",
-                                     "pread64",
-                                     "write",
-                                     "writev",
-                                     "close",
-                                     "fstat",
-                                     "newfstatat",
-                                     "stat",
-                                     "lstat",
-                                     "statx",
-                                     "lseek",
-                                     "getdents64",
-                                     "flock",
-                                     "munmap",
-                                     "mremap",
-                                     "madvise",
-                                     "brk",
-                                     "futex",
-                                     "set_robust_list",
-                                     "rseq",
-                                     "rt_sigprocmask",
-                                     "rt_sigreturn",
-                                     "rt_sigaction",
-                                     "sigaltstack",
-                                     "exit",
-                                     "exit_group",
-                                     "gettid",
-                                     "getpid",
-                                     "getrandom",
-                                     "clock_gettime",
-                                     "clock_nanosleep",
-                                     "nanosleep",
-                                     "sched_yield",
-                                     "sched_getaffinity",
-                                     "getuid",
-                                     "geteuid",
-                                     "getgid",
-                                     "getegid",
-                                     "restart_syscall"};
+const char* const kAllowedCalls[] = {
+    "read",          "readv",           "pread64",      "write",        "writev",
+    "close",         "fstat",           "newfstatat",   "stat",         "lstat",
+    "statx",         "lseek",           "getdents64",   "flock",        "munmap",
+    "mremap",        "madvise",         "brk",          "futex",        "set_robust_list",
+    "rseq",          "rt_sigprocmask",  "rt_sigreturn", "rt_sigaction", "sigaltstack",
+    "exit",          "exit_group",      "gettid",       "getpid",       "getrandom",
+    "clock_gettime", "clock_nanosleep", "nanosleep",    "sched_yield",  "sched_getaffinity",
+    "getuid",        "geteuid",         "getgid",       "getegid",      "restart_syscall"};
 
 // Refused with an error rather than the end of the run: glibc tries the first three and
 // falls back to older calls on ENOSYS; a library may try a socket (syslog() does, a token
@@ -186,8 +156,11 @@ struct ErrnoCall {
   const char* name;
   int error;
 };
-const ErrnoCall kErrnoCalls[] = {{"clone3", ENOSYS}, {"openat2", ENOSYS},  {"faccessat2", ENOSYS},
-                                 {"socket", EACCES}, {"connect", EACCES}};
+const ErrnoCall kErrnoCalls[] = {{"clone3", ENOSYS},
+                                 {"openat2", ENOSYS},
+                                 {"faccessat2", ENOSYS},
+                                 {"socket", EACCES},
+                                 {"connect", EACCES}};
 
 // The flags glibc's pthread_create gives clone: a thread and nothing else.
 constexpr scmp_datum_t kThreadCloneFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SYSVSEM |
@@ -216,16 +189,31 @@ constexpr scmp_arg_cmp Equal(unsigned arg, scmp_datum_t value) {
 }
 
 const ArgumentRow kArgumentRules[] = {
-    {"mmap", "pages readable, writable or neither, never executable", 1,
-     {Masked(2, kNotReadWrite, 0)}, false},
-    {"mprotect", "pages readable, writable or neither, never executable", 1,
-     {Masked(2, kNotReadWrite, 0)}, false},
-    {"clone", "a thread with glibc's pthread_create flags, never a process", 1,
-     {Equal(0, kThreadCloneFlags)}, false},
-    {"openat", "reading only, with the flags of read_policy.h", 1,
-     {Masked(2, kOtherOpenFlags, 0)}, true},
-    {"open", "reading only, with the flags of read_policy.h", 1,
-     {Masked(1, kOtherOpenFlags, 0)}, true},
+    {"mmap",
+     "pages readable, writable or neither, never executable",
+     1,
+     {Masked(2, kNotReadWrite, 0)},
+     false},
+    {"mprotect",
+     "pages readable, writable or neither, never executable",
+     1,
+     {Masked(2, kNotReadWrite, 0)},
+     false},
+    {"clone",
+     "a thread with glibc's pthread_create flags, never a process",
+     1,
+     {Equal(0, kThreadCloneFlags)},
+     false},
+    {"openat",
+     "reading only, with the flags of read_policy.h",
+     1,
+     {Masked(2, kOtherOpenFlags, 0)},
+     true},
+    {"open",
+     "reading only, with the flags of read_policy.h",
+     1,
+     {Masked(1, kOtherOpenFlags, 0)},
+     true},
     {"fcntl", "F_GETFD", 1, {Equal(1, F_GETFD)}, false},
     {"fcntl", "F_SETFD", 1, {Equal(1, F_SETFD)}, false},
     {"fcntl", "F_GETFL", 1, {Equal(1, F_GETFL)}, false},
@@ -236,8 +224,11 @@ const ArgumentRow kArgumentRules[] = {
     {"ioctl", "TCGETS, the terminal test", 1, {Equal(1, TCGETS)}, false},
     // The channel between parser and key holder: no address, no SIGPIPE when the other
     // end is gone.
-    {"sendto", "on a connected socket, MSG_NOSIGNAL only", 2,
-     {Equal(3, MSG_NOSIGNAL), Equal(4, 0)}, false},
+    {"sendto",
+     "on a connected socket, MSG_NOSIGNAL only",
+     2,
+     {Equal(3, MSG_NOSIGNAL), Equal(4, 0)},
+     false},
     // The pid is set when the filter is built: the process's own abort only.
     {"tgkill", "the process's own threads", 1, {Equal(0, 0)}, false},
 };

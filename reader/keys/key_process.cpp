@@ -141,8 +141,8 @@ class CRemoteBlockOpener : public CBlockOpener {
     std::size_t done = 0;
     while (done < count) {
       const std::size_t now = std::min(count - done, kKeyHolderMaxBlocks);
-      const std::size_t opened = Exchange(in + done * kPrivateKeyBlockSize,
-                                          out + done * kPrivateKeyBlockSize, now);
+      const std::size_t opened =
+          Exchange(in + done * kPrivateKeyBlockSize, out + done * kPrivateKeyBlockSize, now);
       done += opened;
       if (opened < now) break;
     }
@@ -160,9 +160,9 @@ class CRemoteBlockOpener : public CBlockOpener {
     if (got < static_cast<ssize_t>(kReplyHead) || m_reply.opened > count ||
         static_cast<std::size_t>(got) != kReplyHead + m_reply.opened * kPrivateKeyBlockSize) {
       // Without its key the run cannot go on, and no file may be said to be damaged.
-      std::fprintf(stderr, "quorvin-open: %s\n",
-                   DescribeOpenFault(OpenStatus::kKeyUnreadable, "the key holder process ended")
-                       .c_str());
+      std::fprintf(
+          stderr, "quorvin-open: %s\n",
+          DescribeOpenFault(OpenStatus::kKeyUnreadable, "the key holder process ended").c_str());
       _exit(static_cast<int>(OpenStatus::kKeyUnreadable));
     }
     std::memcpy(out, m_reply.blocks, m_reply.opened * kPrivateKeyBlockSize);
@@ -224,7 +224,8 @@ std::unique_ptr<CKeyHolder> CKeyHolder::Start(const std::vector<std::string>& ke
   }
   std::fflush(nullptr);
   const pid_t child = fork();
-  if (child < 0) return fail(std::string("the key holder cannot be started: ") + std::strerror(errno));
+  if (child < 0)
+    return fail(std::string("the key holder cannot be started: ") + std::strerror(errno));
   if (child == 0) {
     for (const int fd : holder->m_channels) close(fd);
     RunKeyHolder(keyPaths, load, theirs, confine, plan);

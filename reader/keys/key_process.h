@@ -59,9 +59,8 @@ class CKeyHolder {
   // serves until the parser ends; it never returns there. Gives the holder (null when the
   // fork or the channels failed: *report then says so as kKeyUnreadable) and fills *report.
   static std::unique_ptr<CKeyHolder> Start(const std::vector<std::string>& keyPaths,
-                                           const KeyLoader& load, unsigned channels,
-                                           bool confine, const SandboxPlan& plan,
-                                           KeyHolderReport* report);
+                                           const KeyLoader& load, unsigned channels, bool confine,
+                                           const SandboxPlan& plan, KeyHolderReport* report);
 
  private:
   CKeyHolder() = default;

@@ -22,8 +22,8 @@ class CBlockOpener {
   // opened. The key holder's stand-in (key_process.h) sends them in one message.
   virtual std::size_t OpenBlocks(const unsigned char* in, unsigned char* out, std::size_t count) {
     std::size_t opened = 0;
-    while (opened < count && OpenBlock(in + opened * kPrivateKeyBlockSize,
-                                       out + opened * kPrivateKeyBlockSize)) {
+    while (opened < count &&
+           OpenBlock(in + opened * kPrivateKeyBlockSize, out + opened * kPrivateKeyBlockSize)) {
       ++opened;
     }
     return opened;

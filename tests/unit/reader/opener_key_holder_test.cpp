@@ -45,7 +45,8 @@ TEST(KeyHolder, OpensAsTheKeyItHolds) {
     KeyHolderReport report;
     SandboxPlan plan;
     plan.opens = false;
-    const auto holder = CKeyHolder::Start({"a", "b"}, LoadDevelopmentKey, 3, confined, plan, &report);
+    const auto holder =
+        CKeyHolder::Start({"a", "b"}, LoadDevelopmentKey, 3, confined, plan, &report);
     ASSERT_NE(holder, nullptr) << report.cause << report.confinement;
     EXPECT_EQ(report.confinementAsked, confined);
     EXPECT_NE(report.outcome, SandboxOutcome::kRefused);
@@ -70,7 +71,8 @@ TEST(KeyHolder, ReportsTheKeyThatDoesNotLoadAndGivesNoOpenerPastItsChannels) {
   EXPECT_EQ(report.failedKey, 1u);
   EXPECT_EQ(report.cause, "not an RSA key");
 
-  const auto holder = CKeyHolder::Start({"one"}, LoadDevelopmentKey, 1, false, SandboxPlan(), &report);
+  const auto holder =
+      CKeyHolder::Start({"one"}, LoadDevelopmentKey, 1, false, SandboxPlan(), &report);
   ASSERT_NE(holder, nullptr);
   EXPECT_NE(holder->Keys()[0]->NewBlockOpener(), nullptr);
   EXPECT_EQ(holder->Keys()[0]->NewBlockOpener(), nullptr);

@@ -3,21 +3,21 @@
 // with SIGSYS, or fails with EACCES (Landlock, a socket, any open of the key holder's),
 // ENOSYS (the calls glibc falls back from) or EBADF (a descriptor the caller left open).
 #ifndef _WIN32
+#include <asm/unistd.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/ptrace.h>
-#include <netinet/in.h>
-#include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <asm/unistd.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,7 +102,7 @@ struct SandboxCase {
   std::function<int(const std::string& inside, const std::string& outside)> attempt;
   int expectedSignal;  // SIGSYS, or 0 for an exit with expectedErrno
   int expectedErrno;
-  bool opens = true;   // false: the key holder's plan, no open at all
+  bool opens = true;  // false: the key holder's plan, no open at all
   // The descriptor the caller left open, a pipe's write end, is the attempt's argument
   // through the environment; it is noted as inherited before the child confines itself.
   bool inherited = false;
@@ -233,10 +233,8 @@ TEST_F(ReaderSandbox, ForbiddenCallsEndOrFailAsDesigned) {
        },
        SIGSYS, 0},
       {"a write to a descriptor the caller left open", false,
-       [](const std::string&, const std::string&) {
-         return Result(write(m_left, "x", 1));
-       },
-       0, EBADF, true, true},
+       [](const std::string&, const std::string&) { return Result(write(m_left, "x", 1)); }, 0,
+       EBADF, true, true},
       {"a signal to another process", false,
        [](const std::string&, const std::string&) { return Result(kill(getppid(), 0)); }, SIGSYS,
        0},
@@ -397,7 +395,8 @@ TEST(ReaderSandboxRefusal, FailsClosed) {
       const SandboxOutcome outcome = ConfineReader(plan, &fault);
       const bool refused =
           outcome == SandboxOutcome::kRefused && fault.rfind(c.faultBegins, 0) == 0;
-      if (!refused) std::fprintf(stderr, "outcome %d: %s\n", static_cast<int>(outcome), fault.c_str());
+      if (!refused)
+        std::fprintf(stderr, "outcome %d: %s\n", static_cast<int>(outcome), fault.c_str());
       _exit(refused ? 0 : 1);
     }
     int status = 0;
@@ -418,8 +417,7 @@ TEST(ReaderSandboxOnAKernel, WithoutLandlockOrSeccomp) {
     const char* faultBegins;
   } const cases[] = {
       {"no Landlock", false, SandboxOutcome::kSeccompOnly, ""},
-      {"no seccomp", true, SandboxOutcome::kRefused,
-       "the seccomp filter cannot be loaded: "},
+      {"no seccomp", true, SandboxOutcome::kRefused, "the seccomp filter cannot be loaded: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
