@@ -140,14 +140,14 @@ bool RestrictFiles(const SandboxPlan& plan, int abi, bool* landlocked, std::stri
 // listing folders, memory, threads, time and randomness. Names the running architecture
 // does not have are passed over. The calls with argument rules are in kArgumentRules.
 const char* const kAllowedCalls[] = {
-    "read",          "readv",           "pread64",      "write",        "writev",
-    "close",         "fstat",           "newfstatat",   "stat",         "lstat",
-    "statx",         "lseek",           "getdents64",   "flock",        "munmap",
-    "mremap",        "madvise",         "brk",          "futex",        "set_robust_list",
-    "rseq",          "rt_sigprocmask",  "rt_sigreturn", "rt_sigaction", "sigaltstack",
-    "exit",          "exit_group",      "gettid",       "getpid",       "getrandom",
-    "clock_gettime", "clock_nanosleep", "nanosleep",    "sched_yield",  "sched_getaffinity",
-    "getuid",        "geteuid",         "getgid",       "getegid",      "restart_syscall"};
+    "read", "readv", "pread64", "write", "writev", "close", "fstat", "newfstatat", "stat", "lstat",
+    "statx", "lseek", "getdents64", "flock", "munmap", "mremap", "madvise", "brk", "futex",
+    "set_robust_list", "rseq", "rt_sigprocmask", "rt_sigreturn", "rt_sigaction", "sigaltstack",
+    "exit", "exit_group", "gettid", "getpid", "getrandom", "clock_gettime", "clock_nanosleep",
+    "nanosleep", "sched_yield", "sched_getaffinity", "getuid", "geteuid", "getgid", "getegid",
+    "restart_syscall",
+    // The parser waits for its key holder at the end; it can start no other child.
+    "wait4"};
 
 // Refused with an error rather than the end of the run: glibc tries the first three and
 // falls back to older calls on ENOSYS; a library may try a socket (syslog() does, a token

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -136,6 +137,7 @@ class CRemoteBlockOpener : public CBlockOpener {
   bool OpenBlock(const unsigned char* in, unsigned char* out) override {
     return OpenBlocks(in, out, 1) == 1;
   }
+  bool PrefersWholeFiles() const override { return true; }
 
   std::size_t OpenBlocks(const unsigned char* in, unsigned char* out, std::size_t count) override {
     std::size_t done = 0;
@@ -197,7 +199,12 @@ class CRemoteKey : public CPrivateKey {
 }  // namespace
 
 CKeyHolder::~CKeyHolder() {
+  // The holder ends at the end of its channels; waited for, its time counts as the run's.
   for (const int fd : m_channels) close(fd);
+  if (m_child > 0) {
+    while (waitpid(m_child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
 }
 
 std::unique_ptr<CKeyHolder> CKeyHolder::Start(const std::vector<std::string>& keyPaths,
@@ -230,6 +237,7 @@ std::unique_ptr<CKeyHolder> CKeyHolder::Start(const std::vector<std::string>& ke
     for (const int fd : holder->m_channels) close(fd);
     RunKeyHolder(keyPaths, load, theirs, confine, plan);
   }
+  holder->m_child = child;
   for (const int fd : theirs) close(fd);
   theirs.clear();
   ReportMessage message;

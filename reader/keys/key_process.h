@@ -65,6 +65,7 @@ class CKeyHolder {
  private:
   CKeyHolder() = default;
   std::vector<int> m_channels;
+  int m_child = -1;
   std::vector<std::unique_ptr<CPrivateKey>> m_owned;
   std::vector<const CPrivateKey*> m_keys;
 };

@@ -28,6 +28,9 @@ class CBlockOpener {
     }
     return opened;
   }
+  // True when one call for a whole file costs less than one for its first block and one for
+  // the rest (the key holder's stand-in: one message instead of two).
+  virtual bool PrefersWholeFiles() const { return false; }
 };
 
 // A private key parsed once; never changes after loading, so any thread may make openers.
