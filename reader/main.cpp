@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,11 +18,15 @@
 #endif
 
 #include "reader/command_line.h"
+#include "reader/confinement/read_policy.h"
 #include "reader/confinement/sandbox.h"
 #include "reader/document/document_check.h"
 #include "reader/document/document_compare.h"
 #include "reader/document/identity_notes.h"
 #include "reader/inputs/input_file.h"
+#ifndef _WIN32
+#include "reader/keys/key_process.h"
+#endif
 #include "reader/many_files.h"
 #include "reader/opener.h"
 #include "reader/output/held_lines.h"
@@ -57,39 +60,87 @@ bool StdoutIsTerminal() {
 #endif
 }
 
-// Every --key, loaded, with one opener each for a command that opens on one thread.
+// One --key: a PEM file's key, or a token's (its session; the key stays on the token).
+OpenStatus LoadOneKey(const ReaderCommand& options, const std::string& path,
+                      std::unique_ptr<CPrivateKey>* key, std::string* cause) {
+  if (IsTokenKeyUri(path)) return LoadTokenPrivateKey(path, options.pkcs11Module, key, cause);
+  std::string pem;
+  if (!ReadKeyFile(path, &pem, cause)) return OpenStatus::kKeyUnreadable;
+  const OpenStatus status = LoadPrivateKey(pem, key, cause);
+  // The text goes as the parsed key does: with the process that holds it.
+  std::fill(pem.begin(), pem.end(), '\0');
+  return status;
+}
+
+// A key as messages name it: a token's URI with any PIN hidden.
+std::string KeyForMessages(const std::string& path) {
+  return IsTokenKeyUri(path) ? TokenKeyUriForMessages(path) : path;
+}
+
+// Every --key, loaded, with one opener each for a command that opens on one thread. On
+// Linux they are loaded by the key holder (key_process.h), and keys are its stand-ins.
 struct LoadedKeys {
+#ifndef _WIN32
+  std::unique_ptr<CKeyHolder> holder;
+  std::string holderConfinement;  // for --verbose: what holds in the key holder
+#endif
   std::vector<std::unique_ptr<CPrivateKey>> owned;
   std::vector<const CPrivateKey*> keys;
   std::vector<std::unique_ptr<CBlockOpener>> ownedOpeners;
   std::vector<CBlockOpener*> openers;
 };
 
+int RefuseConfinement(const std::string& fault) {
+  std::fprintf(stderr, "quorvin-open: %s: %s (\"--no-sandbox\" runs unconfined)\n",
+               DescribeOpenStatus(OpenStatus::kNotConfined),
+               EscapeForTerminal(fault, false).c_str());
+  return static_cast<int>(OpenStatus::kNotConfined);
+}
+
 // 0, or the exit code after the line that names the key that cannot be used and why.
-int LoadKeys(const ReaderCommand& options, bool withOpeners, LoadedKeys* loaded) {
+// channels: how many threads will open blocks (the workers of --json, else one).
+int LoadKeys(const ReaderCommand& options, unsigned channels, bool withOpeners,
+             LoadedKeys* loaded) {
+#ifndef _WIN32
+  KeyHolderReport report;
+  loaded->holder = CKeyHolder::Start(
+      options.keyPaths,
+      [&](const std::string& path, std::unique_ptr<CPrivateKey>* key, std::string* cause) {
+        return LoadOneKey(options, path, key, cause);
+      },
+      channels, options.sandbox, PlanForKeyHolder(options), &report);
+  if (loaded->holder == nullptr) {
+    if (report.outcome == SandboxOutcome::kRefused) {
+      return RefuseConfinement("the key holder: " + report.confinement);
+    }
+    if (report.failedKey < options.keyPaths.size()) {
+      return FailFor(KeyForMessages(options.keyPaths[report.failedKey]), report.status,
+                     report.cause);
+    }
+    std::fprintf(stderr, "quorvin-open: %s\n",
+                 EscapeForTerminal(DescribeOpenFault(report.status, report.cause), false).c_str());
+    return static_cast<int>(report.status);
+  }
+  if (report.confinementAsked) loaded->holderConfinement = report.confinement;
+  loaded->keys = loaded->holder->Keys();
+#else
+  (void)channels;
   for (const std::string& path : options.keyPaths) {
     std::unique_ptr<CPrivateKey> key;
     std::string cause;
-    OpenStatus status;
-    if (IsTokenKeyUri(path)) {
-      status = LoadTokenPrivateKey(path, options.pkcs11Module, &key, &cause);
-      if (status != OpenStatus::kOpened)
-        return FailFor(TokenKeyUriForMessages(path), status, cause);
-    } else {
-      std::string pem;
-      if (!ReadKeyFile(path, &pem, &cause)) return FailFor(path, OpenStatus::kKeyUnreadable, cause);
-      status = LoadPrivateKey(pem, &key, &cause);
-      if (status != OpenStatus::kOpened) return FailFor(path, status, cause);
-    }
-    if (withOpeners) {
-      loaded->ownedOpeners.push_back(key->NewBlockOpener());
-      if (loaded->ownedOpeners.back() == nullptr) {
-        return FailFor(path, OpenStatus::kKeyUnreadable, "no opener could be set up for it");
-      }
-      loaded->openers.push_back(loaded->ownedOpeners.back().get());
-    }
+    const OpenStatus status = LoadOneKey(options, path, &key, &cause);
+    if (status != OpenStatus::kOpened) return FailFor(KeyForMessages(path), status, cause);
     loaded->keys.push_back(key.get());
     loaded->owned.push_back(std::move(key));
+  }
+#endif
+  for (std::size_t k = 0; withOpeners && k < loaded->keys.size(); ++k) {
+    loaded->ownedOpeners.push_back(loaded->keys[k]->NewBlockOpener());
+    if (loaded->ownedOpeners.back() == nullptr) {
+      return FailFor(KeyForMessages(options.keyPaths[k]), OpenStatus::kKeyUnreadable,
+                     "no opener could be set up for it");
+    }
+    loaded->openers.push_back(loaded->ownedOpeners.back().get());
   }
   return 0;
 }
@@ -123,48 +174,34 @@ int OpenFile(const std::string& path, CInputFile& file, const LoadedKeys& keys,
   return status == OpenStatus::kOpened ? 0 : FailFor(path, status, opened->fault);
 }
 
-// What the confined reader may read for its keys: a token's module (SoftHSM2 among them)
-// may read its files at every operation, and the reader knows not where they are.
-SandboxPlan PlanForKeys(const ReaderCommand& options) {
-  SandboxPlan plan;
-  for (const std::string& key : options.keyPaths) plan.readAnywhere |= IsTokenKeyUri(key);
-  return plan;
-}
-
-// Confines the reader (sandbox.h) before it parses any upload: 0, or the exit code after
-// the line saying why it cannot be.
-int Confine(const ReaderCommand& options, const SandboxPlan& plan) {
+// Confines the parser (sandbox.h) before it parses any upload, with the policy's plan
+// (read_policy.h): 0, or the exit code after the line saying why it cannot be.
+int Confine(const ReaderCommand& options, const LoadedKeys& keys) {
   if (!options.sandbox) {
     if (options.verbose) std::fputs("quorvin-open: not confined (--no-sandbox)\n", stderr);
     return 0;
   }
-  const int abi = LandlockAbiVersion();  // asked first: the filter forbids asking later
   std::string fault;
-  switch (ConfineReader(plan, &fault)) {
+  switch (ConfineReader(PlanForParser(options), &fault)) {
     case SandboxOutcome::kConfined:
-      if (options.verbose) {
-        std::fprintf(stderr,
-                     "quorvin-open: confined: no new privileges, Landlock ABI %d, "
-                     "seccomp\n",
-                     abi);
-      }
-      return 0;
     case SandboxOutcome::kSeccompOnly:
       if (options.verbose) {
-        std::fputs("quorvin-open: confined by seccomp alone: the kernel offers no Landlock\n",
-                   stderr);
+        std::fprintf(stderr, "quorvin-open: confined: %s\n", DescribeConfinement().c_str());
+#ifndef _WIN32
+        std::fprintf(stderr, "quorvin-open: key holder confined: %s\n",
+                     keys.holderConfinement.c_str());
+#endif
       }
       return 0;
     case SandboxOutcome::kNotBuilt:
       if (options.verbose)
         std::fputs("quorvin-open: not confined: this build has no sandbox\n", stderr);
       return 0;
-    case SandboxOutcome::kSeccompRefused:
+    case SandboxOutcome::kRefused:
       break;
   }
-  std::fprintf(stderr, "quorvin-open: %s: %s (\"--no-sandbox\" runs unconfined)\n",
-               DescribeOpenStatus(OpenStatus::kNotConfined), fault.c_str());
-  return static_cast<int>(OpenStatus::kNotConfined);
+  (void)keys;
+  return RefuseConfinement(fault);
 }
 
 // The processors this process may run on (its affinity), at least one.
@@ -188,8 +225,9 @@ void WriteIdentityNotes(const std::string& path, const OpenedDocument& opened) {
 }
 
 int RunJson(const ReaderCommand& options) {
+  const unsigned jobs = options.jobs != 0 ? options.jobs : std::min(UsableProcessors(), kMaxJobs);
   LoadedKeys keys;
-  if (const int failed = LoadKeys(options, false, &keys)) return failed;
+  if (const int failed = LoadKeys(options, jobs, false, &keys)) return failed;
   std::FILE* list = nullptr;
   if (!options.filesFrom.empty()) {
     // A folder, a device or a list that cannot be opened is an error, never an empty list.
@@ -202,18 +240,8 @@ int RunJson(const ReaderCommand& options) {
                      "the list of files cannot be read: " + cause);
     }
   }
-  const unsigned jobs = options.jobs != 0 ? options.jobs : std::min(UsableProcessors(), kMaxJobs);
-  // Read-only beneath the folders given and on the files given; a list names its files
-  // only as it is read.
-  SandboxPlan plan = PlanForKeys(options);
-  for (const std::string& file : options.files) {
-    std::error_code error;
-    if (file == "-") continue;
-    (std::filesystem::is_directory(file, error) ? plan.folders : plan.files).push_back(file);
-  }
-  plan.readAnywhere |= !options.filesFrom.empty();
   PrepareTemporaryFile();
-  if (const int failed = Confine(options, plan)) return failed;
+  if (const int failed = Confine(options, keys)) return failed;
   CInputFiles inputs(options.files, list, options.filesFrom);
   std::string fault;
   const OpenStatus status = OpenManyFiles(
@@ -231,10 +259,10 @@ int RunJson(const ReaderCommand& options) {
 
 int RunCompare(const ReaderCommand& options) {
   LoadedKeys keys;
-  if (const int failed = LoadKeys(options, true, &keys)) return failed;
+  if (const int failed = LoadKeys(options, 1, true, &keys)) return failed;
   std::vector<CInputFile> files;
   if (const int failed = OpenInputs(options.files, &files)) return failed;
-  if (const int failed = Confine(options, PlanForKeys(options))) return failed;
+  if (const int failed = Confine(options, keys)) return failed;
   OpenedDocument documents[2];
   for (int i = 0; i < 2; ++i) {
     if (const int failed = OpenFile(options.files[i], files[i], keys, &documents[i])) {
@@ -257,10 +285,10 @@ int RunCompare(const ReaderCommand& options) {
 
 int RunSingle(const ReaderCommand& options) {
   LoadedKeys keys;
-  if (const int failed = LoadKeys(options, true, &keys)) return failed;
+  if (const int failed = LoadKeys(options, 1, true, &keys)) return failed;
   std::vector<CInputFile> files;
   if (const int failed = OpenInputs(options.files, &files)) return failed;
-  if (const int failed = Confine(options, PlanForKeys(options))) return failed;
+  if (const int failed = Confine(options, keys)) return failed;
   OpenedDocument opened;
   if (options.action == ReaderAction::kCheck) {
     // What the strict reading refuses is no document this program writes: one finding.
@@ -296,6 +324,8 @@ int RunSingle(const ReaderCommand& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: not dumpable, no core, the inherited descriptors noted.
+  HardenProcessStart();
 #ifdef _WIN32
   // The bytes as sealed, and the same lines as on Linux: no line-ending translation.
   _setmode(_fileno(stdout), _O_BINARY);

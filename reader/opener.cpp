@@ -163,13 +163,13 @@ bool OpenBlockAt(CBlockOpener& opener, const std::string& sealed, std::size_t bl
 bool OpenLaterBlocks(CBlockOpener& opener, const std::string& sealed, std::string* plain,
                      std::size_t* failed) {
   const std::size_t blocks = sealed.size() / kPrivateKeyBlockSize;
-  for (std::size_t block = 1; block < blocks; ++block) {
-    if (!OpenBlockAt(opener, sealed, block, plain)) {
-      *failed = block;
-      return false;
-    }
-  }
-  return true;
+  if (blocks <= 1) return true;
+  // In one go: the key holder's stand-in sends them as one message.
+  const std::size_t opened = opener.OpenBlocks(
+      reinterpret_cast<const unsigned char*>(sealed.data() + kPrivateKeyBlockSize),
+      reinterpret_cast<unsigned char*>(&(*plain)[kPrivateKeyBlockSize]), blocks - 1);
+  *failed = 1 + opened;
+  return opened == blocks - 1;
 }
 
 OpenStatus OpenDecoded(const std::string& sealed, const std::vector<CBlockOpener*>& openers,
@@ -178,18 +178,31 @@ OpenStatus OpenDecoded(const std::string& sealed, const std::vector<CBlockOpener
   const std::size_t openingLength = std::strlen(kDocumentOpening);
   std::vector<std::string> firstBlocks(openers.size());
   std::vector<bool> firstOpened(openers.size(), false);
+  // A lone key held by the key holder opens the whole file in one message: what a wrong
+  // key's file costs is then the blocks of a file, as the key's own files cost.
+  std::size_t wholeOpened = 0;
+  const bool whole = openers.size() == 1 && openers[0]->PrefersWholeFiles();
+  const auto openLater = [&](std::size_t k, std::string* plain, std::size_t* failed) {
+    if (!whole) return OpenLaterBlocks(*openers[k], sealed, plain, failed);
+    *failed = wholeOpened;
+    return wholeOpened == blocks;
+  };
   for (std::size_t k = 0; k < openers.size(); ++k) {
     std::string& plain = firstBlocks[k];
     plain.assign(sealed.size(), '\0');
-    firstOpened[k] = OpenBlockAt(*openers[k], sealed, 0, &plain);
+    if (whole) {
+      wholeOpened = openers[0]->OpenBlocks(reinterpret_cast<const unsigned char*>(sealed.data()),
+                                           reinterpret_cast<unsigned char*>(&plain[0]), blocks);
+      firstOpened[k] = wholeOpened > 0;
+    } else {
+      firstOpened[k] = OpenBlockAt(*openers[k], sealed, 0, &plain);
+    }
     // A wrong key gives 128 bytes of noise: 27 of them matching is out of reach.
     if (!firstOpened[k] || plain.compare(0, openingLength, kDocumentOpening) != 0) continue;
     // This key's file, whatever happens to the rest of it.
     opened->keyIndex = k;
     std::size_t failed = 0;
-    if (!OpenLaterBlocks(*openers[k], sealed, &plain, &failed)) {
-      return Damaged(failed, blocks, opened);
-    }
+    if (!openLater(k, &plain, &failed)) return Damaged(failed, blocks, opened);
     return ReadPlaintext(plain, opened);
   }
   // Not a document as this program begins them: the key whose first block opens to text
@@ -200,9 +213,7 @@ OpenStatus OpenDecoded(const std::string& sealed, const std::vector<CBlockOpener
     if (!firstOpened[k] || !FirstBlockIsText(plain, end)) continue;
     opened->keyIndex = k;
     std::size_t failed = 0;
-    if (!OpenLaterBlocks(*openers[k], sealed, &plain, &failed)) {
-      return Damaged(failed, blocks, opened);
-    }
+    if (!openLater(k, &plain, &failed)) return Damaged(failed, blocks, opened);
     return ReadPlaintext(plain, opened);
   }
   return OpenStatus::kWrongKey;

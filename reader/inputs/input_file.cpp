@@ -9,6 +9,8 @@
 #include <memory>
 #include <utility>
 
+#include "reader/confinement/read_policy.h"
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -124,9 +126,10 @@ bool OpenInputFile(const std::string& path, InputKind kind, bool followLinks, CI
   (void)followLinks;
   fd = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 #else
-  // Non-blocking: opening a FIFO with no writer, or a device, must not wait.
-  int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  if (!followLinks) flags |= O_NOFOLLOW;
+  // Non-blocking: opening a FIFO with no writer, or a device, must not wait. The flags are
+  // the policy's, which the confined reader's filter mirrors.
+  int flags = kInputOpenFlags;
+  if (!followLinks) flags |= kFolderEntryOpenFlag;
   do {
     fd = open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);

@@ -18,6 +18,19 @@ class CBlockOpener {
   // Raw RSA private operation (blinded) on the kPrivateKeyBlockSize bytes at in, written to
   // out (as many bytes); false when the block is not below the modulus or the operation fails.
   virtual bool OpenBlock(const unsigned char* in, unsigned char* out) = 0;
+  // The same for count blocks in a row, stopping at the first that does not open: how many
+  // opened. The key holder's stand-in (key_process.h) sends them in one message.
+  virtual std::size_t OpenBlocks(const unsigned char* in, unsigned char* out, std::size_t count) {
+    std::size_t opened = 0;
+    while (opened < count &&
+           OpenBlock(in + opened * kPrivateKeyBlockSize, out + opened * kPrivateKeyBlockSize)) {
+      ++opened;
+    }
+    return opened;
+  }
+  // True when one call for a whole file costs less than one for its first block and one for
+  // the rest (the key holder's stand-in: one message instead of two).
+  virtual bool PrefersWholeFiles() const { return false; }
 };
 
 // A private key parsed once; never changes after loading, so any thread may make openers.
