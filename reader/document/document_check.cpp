@@ -161,10 +161,8 @@ std::string DiskTextFault(const std::string& text) {
     lastDrive = drive;
     const std::string serial = line.substr(colon + 1);
     if (serial.empty() || !std::isalnum(static_cast<unsigned char>(serial[0])) ||
-        serial.back() == ' ' ||
-        !std::all_of(serial.begin(), serial.end(), IsPrintable)) {
-      return where + " has a serial the serial cleaning never gives: " +
-             QuoteJsonLineText(serial);
+        serial.back() == ' ' || !std::all_of(serial.begin(), serial.end(), IsPrintable)) {
+      return where + " has a serial the serial cleaning never gives: " + QuoteJsonLineText(serial);
     }
   }
   return "";

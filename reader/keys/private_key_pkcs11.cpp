@@ -205,8 +205,7 @@ OpenStatus LoadTokenPrivateKey(const std::string& uriText, const std::string& mo
     *cause = "no " + TokenName(uri) + " in the PKCS#11 module";
     return OpenStatus::kKeyUnreadable;
   }
-  const bool loggedIn =
-      PKCS11_open_session(slot, 0) == 0 && PKCS11_login(slot, 0, pin.Text()) == 0;
+  const bool loggedIn = PKCS11_open_session(slot, 0) == 0 && PKCS11_login(slot, 0, pin.Text()) == 0;
   pin.Wipe();
   if (!loggedIn) {
     const unsigned long value = LastTokenReturnValue();

@@ -181,8 +181,7 @@ std::string TokenKeyUriForMessages(const std::string& text) {
   const std::size_t from = IsTokenKeyUri(text) ? sizeof kScheme - 1 : 0;
   std::string shown = text.substr(0, from);
   const std::size_t query = text.find('?', from);
-  HidePinValues(text.substr(from, query == std::string::npos ? query : query - from), ';',
-                &shown);
+  HidePinValues(text.substr(from, query == std::string::npos ? query : query - from), ';', &shown);
   if (query != std::string::npos) {
     shown += '?';
     HidePinValues(text.substr(query + 1), '&', &shown);

@@ -98,8 +98,9 @@ TEST(DocumentCheck, PassesWhatThisProgramWrites) {
 // Each device text has the form its reader writes, whatever its size: the version table's
 // name for the pair, CPUID's brand string, the memory text, the disk reader's lines.
 TEST(DocumentCheck, ChecksTheFormOfEachDeviceText) {
-  const std::string os = "osVersion: not \"<name> <major>.<minor>\" with the version table's "
-                         "name for the pair: ";
+  const std::string os =
+      "osVersion: not \"<name> <major>.<minor>\" with the version table's "
+      "name for the pair: ";
   const std::string cpu = "cpuModel: not a processor brand string (at most 48 printable bytes): ";
   const std::string memory = "memoryInfo: not \"total <G>.<hh> GB\": ";
   struct Case {
@@ -151,7 +152,8 @@ TEST(DocumentCheck, ChecksTheFormOfEachDeviceText) {
       {kInnerDiskInfo, "serial 01:A\r\n",
        "diskInfo: line 1 is not \"Serial <drive>:<serial>\" for a drive from 1 to 16: "
        "\"serial 01:A\""},
-      {kInnerDiskInfo, "Serial 2:A\r\nSerial 2:B\r\n", "diskInfo: line 2 names drive 2 after drive 2"},
+      {kInnerDiskInfo, "Serial 2:A\r\nSerial 2:B\r\n",
+       "diskInfo: line 2 names drive 2 after drive 2"},
       {kInnerDiskInfo, "Serial 1:-A\r\n",
        "diskInfo: line 1 has a serial the serial cleaning never gives: \"-A\""},
       {kInnerDiskInfo, "Serial 1:A \r\n",
@@ -164,8 +166,8 @@ TEST(DocumentCheck, ChecksTheFormOfEachDeviceText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(kInnerMemberNames[c.member]) + " " + testing::PrintToString(c.text));
     const std::string document = Built([&](ActivationDocumentValues& v) {
-      std::string* const texts[] = {&v.cpuModel, &v.diskInfo, nullptr, nullptr, &v.memoryInfo,
-                                    &v.osVersion};
+      std::string* const texts[] = {&v.cpuModel, &v.diskInfo,   nullptr,
+                                    nullptr,     &v.memoryInfo, &v.osVersion};
       *texts[c.member] = c.text;
     });
     EXPECT_EQ(Findings(document),

@@ -103,9 +103,9 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
         EXPECT_EQ(line["status"].asInt(), static_cast<int>(expected)) << where;
         // One shape for every line: the ten members always, null where they do not apply.
         EXPECT_EQ(line.getMemberNames(),
-                  (std::vector<std::string>{"document", "error", "file", "fileEncoding",
-                                            "findings", "identity", "key", "sameDeviceAs",
-                                            "sameDeviceCount", "status"}))
+                  (std::vector<std::string>{"document", "error", "file", "fileEncoding", "findings",
+                                            "identity", "key", "sameDeviceAs", "sameDeviceCount",
+                                            "status"}))
             << where;
         if (expected == OpenStatus::kOpened) {
           EXPECT_TRUE(line["error"].isNull()) << where;
@@ -123,8 +123,9 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
               << where;
           EXPECT_EQ(line["document"]["sdkType"].asString(), kDocumentSdkType) << where;
           // The device address 66-77-... has bit 0x02 set; the first address 00-11-... none.
-          EXPECT_EQ(PrintJsonLine(line["identity"]),
-                    "{\"deviceAddress\":[\"locally administered\"],\"firstAddress\":[],\"processor\":[]}")
+          EXPECT_EQ(
+              PrintJsonLine(line["identity"]),
+              "{\"deviceAddress\":[\"locally administered\"],\"firstAddress\":[],\"processor\":[]}")
               << where;
           // The other rounds' files of its kind, whatever the threads' order.
           Json::Value others(Json::arrayValue);
@@ -319,7 +320,8 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
   const std::string document =
       "{\"deviceInfo\":{\"a\":\"\\u001B\\u00E6\\u00BF\\u0080\"},\"n\":\"[1, 2.5]\"}";
   const std::string restOfLine =
-      ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null,\"processor\":null},"
+      ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null,\"processor\":null}"
+      ","
       "\"sameDeviceAs\":[],\"sameDeviceCount\":0,\"fileEncoding\":\"utf-8\"";
   struct {
     std::string path;
@@ -376,7 +378,8 @@ TEST(FileLine, DeviceInfoIsAnObjectOrNull) {
               std::string("{\"file\":\"f\",\"status\":0,\"error\":null,\"findings\":null,"
                           "\"document\":") +
                   c.shown +
-                  ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null,\"processor\":null},"
+                  ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null,"
+                  "\"processor\":null},"
                   "\"sameDeviceAs\":[],\"sameDeviceCount\":0,\"fileEncoding\":\"utf-8\"}")
         << c.document;
   }
@@ -398,11 +401,13 @@ TEST(Identity, NotesTheInnerAddresses) {
        "{\"deviceAddress\":[\"virtual machine\"],\"firstAddress\":[],\"processor\":[]}",
        {"device address (macAddress) 00-15-5D-01-02-03: virtual machine"}},
       {BuildActivationDocument(MachineValues("00-1A-2B-3C-4D-5E", "52-54-00-12-34-56")),
-       "{\"deviceAddress\":[],\"firstAddress\":[\"locally administered\",\"virtual machine\"],\"processor\":[]}",
+       "{\"deviceAddress\":[],\"firstAddress\":[\"locally administered\",\"virtual "
+       "machine\"],\"processor\":[]}",
        {"first address (firstMacAddress) 52-54-00-12-34-56: locally administered, virtual "
         "machine"}},
       {BuildActivationDocument(MachineValues("02-12-34-56-78-9A", "02-12-34-56-78-9A")),
-       "{\"deviceAddress\":[\"locally administered\"],\"firstAddress\":[\"locally administered\"],\"processor\":[]}",
+       "{\"deviceAddress\":[\"locally administered\"],\"firstAddress\":[\"locally "
+       "administered\"],\"processor\":[]}",
        {"device address (macAddress) 02-12-34-56-78-9A: locally administered",
         "first address (firstMacAddress) 02-12-34-56-78-9A: locally administered"}},
       {BuildActivationDocument(MachineValues("00-1A-2B-3C-4D-5E", "00-1A-2B-3C-4D-5F")),
@@ -510,11 +515,13 @@ TEST(FileLine, NamesAUtf8FileAsItsText) {
     SCOPED_TRACE(testing::PrintToString(c.path));
     const std::string line = FormatFileLine(c.path, OpenStatus::kNotBase64, nullptr, nullptr);
     EXPECT_EQ(line.substr(0, line.find(",\"status\"")), "{\"file\":" + c.quoted);
-    EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char b) { return b >= 0x20 && b <= 0x7E; }));
+    EXPECT_TRUE(
+        std::all_of(line.begin(), line.end(), [](char b) { return b >= 0x20 && b <= 0x7E; }));
     const Json::Value parsed = ParseLine(line);
     EXPECT_EQ(parsed["fileEncoding"].asString(), c.encoding);
     std::string bytes = parsed["file"].asString();  // as jsoncpp decodes it: UTF-8
-    if (std::string(c.encoding) == "latin-1") ASSERT_TRUE(Latin1Bytes(parsed["file"].asString(), &bytes));
+    if (std::string(c.encoding) == "latin-1")
+      ASSERT_TRUE(Latin1Bytes(parsed["file"].asString(), &bytes));
     EXPECT_EQ(bytes, c.path);
   }
 #ifndef _WIN32
