@@ -520,8 +520,9 @@ TEST(FileLine, NamesAUtf8FileAsItsText) {
     const Json::Value parsed = ParseLine(line);
     EXPECT_EQ(parsed["fileEncoding"].asString(), c.encoding);
     std::string bytes = parsed["file"].asString();  // as jsoncpp decodes it: UTF-8
-    if (std::string(c.encoding) == "latin-1")
+    if (std::string(c.encoding) == "latin-1") {
       ASSERT_TRUE(Latin1Bytes(parsed["file"].asString(), &bytes));
+    }
     EXPECT_EQ(bytes, c.path);
   }
 #ifndef _WIN32
