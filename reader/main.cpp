@@ -236,8 +236,10 @@ int RunJson(const ReaderCommand& options) {
     if (!OpenInputFile(options.filesFrom, InputKind::kKeyOrList, true, &listFile, &cause) ||
         (list = listFile.ReleaseToStream()) == nullptr) {
       if (cause.empty()) cause = std::strerror(errno);
-      return FailFor(options.filesFrom, OpenStatus::kFileUnreadable,
-                     "the list of files cannot be read: " + cause);
+      std::fprintf(stderr, "quorvin-open: %s: %s\n",
+                   EscapeForTerminal(options.filesFrom, false).c_str(),
+                   EscapeForTerminal(DescribeListFault(cause), false).c_str());
+      return static_cast<int>(OpenStatus::kFileUnreadable);
     }
   }
   PrepareTemporaryFile();
@@ -294,7 +296,8 @@ int RunSingle(const ReaderCommand& options) {
     // What the strict reading refuses is no document this program writes: one finding.
     const OpenStatus status = ReadAndOpen(files[0], keys, &opened);
     if (status == OpenStatus::kForeignJson) {
-      std::fprintf(stderr, "quorvin-open: %s\n",
+      std::fprintf(stderr, "quorvin-open: %s: %s\n",
+                   EscapeForTerminal(options.files[0], false).c_str(),
                    EscapeForTerminal(ForeignJsonFinding(opened.fault), false).c_str());
       return static_cast<int>(OpenStatus::kCheckFailed);
     }
@@ -306,7 +309,9 @@ int RunSingle(const ReaderCommand& options) {
     std::vector<std::string> findings;
     if (CheckActivationDocument(opened, &findings)) return 0;
     for (const std::string& finding : findings) {
-      std::fprintf(stderr, "quorvin-open: %s\n", EscapeForTerminal(finding, false).c_str());
+      std::fprintf(stderr, "quorvin-open: %s: %s\n",
+                   EscapeForTerminal(options.files[0], false).c_str(),
+                   EscapeForTerminal(finding, false).c_str());
     }
     return static_cast<int>(OpenStatus::kCheckFailed);
   }

@@ -171,7 +171,7 @@ FileResult OpenOne(const InputFile& input, const std::vector<CBlockOpener*>& ope
       input.status != OpenStatus::kOpened ? input.cause : opened.fault, key);
   result.passed = status == OpenStatus::kOpened;
   result.opened = opens;
-  result.fileTextLength = QuoteJsonLineText(input.path).size();
+  result.fileTextLength = QuoteFilePath(input.path).size();
   if (opens) result.fingerprint = DeviceFingerprintOf(opened);
   return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Opens many sealed files with one or more keys on several threads, one JSON line per file
-// in the order given. Every line has the same nine members, null where they do not apply:
+// in the order given. Every line has the same ten members, null where they do not apply:
 // "file", "status" (what the single-file command would exit with), "error" (its
 // description and cause, null for 0), "findings" (with --check, once the file opened: the
 // check's lines, [] when it passed), "document" (once the file opened: the outer members
@@ -8,7 +8,8 @@
 // fingerprint of the key that opened it, or its first block for a damaged file),
 // "identity" (the address notes, identity_notes.h), "sameDeviceAs" (the first few other
 // files of the run with this one's "deviceFingerPrint") and "sameDeviceCount" (how many
-// such others there are), these three null when it did not open. file_line.h builds it.
+// such others there are), these three null when it did not open, and "fileEncoding" (how
+// "file" gives the path's bytes back: "utf-8" or "latin-1"). file_line.h builds it.
 // The files are read as the run goes and their lines written in order from a window of a
 // few per thread, so memory stays the same whatever the number of files. "sameDeviceAs"
 // needs every file read first: the lines wait in a temporary file (held_lines.h), and

@@ -54,3 +54,7 @@ std::string DescribeOpenFault(OpenStatus status, const std::string& cause) {
   }
   return std::string(DescribeOpenStatus(status)) + ": " + cause;
 }
+
+std::string DescribeListFault(const std::string& cause) {
+  return "cannot read the list of files: " + cause;
+}

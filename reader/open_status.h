@@ -35,3 +35,7 @@ const char* DescribeOpenStatus(OpenStatus status);
 // The description with what caused it (cause, when not empty): "DESCRIPTION: CAUSE", or for
 // kDamaged "CAUSE: DESCRIPTION", the block first.
 std::string DescribeOpenFault(OpenStatus status, const std::string& cause);
+
+// What a list of files (--files-from) that cannot be read is refused with: "cannot read
+// the list of files: CAUSE". Its exit code is kFileUnreadable's.
+std::string DescribeListFault(const std::string& cause);

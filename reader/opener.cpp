@@ -70,16 +70,20 @@ bool TakeDocument(const std::string& document, OpenedDocument* opened, bool* end
   return true;
 }
 
-// Bytes no document holds: those below 0x20 but the blanks JSON allows between tokens (tab,
-// line feed, carriage return). A block changed after sealing opens to 128 random bytes,
-// some 14 of them such bytes and some 64 from 0x80 up; four such bytes, or 32 high ones, in
-// one block are noise, not a text that someone sealed (a random block has fewer than four
-// in about one case in 5,000, and fewer than 32 high bytes as well in none that counts).
-// end is where the zero fill begins: the fill is not counted.
+// Bytes no document holds: those from 0x01 to 0x1F but the blanks JSON allows between
+// tokens (tab, line feed, carriage return); JSON escapes them inside strings. A block
+// changed after sealing opens to 128 random bytes, some 14 of them such bytes and some 64
+// from 0x80 up. Text holds none, a code page's text as many high bytes as it likes. So a
+// block is noise with four such bytes, or with one beside 32 high ones: a random block
+// escapes both in about one case in three million (none of the 14 expected), and text,
+// even foreign text in a code page, is never taken for noise while it holds no raw control
+// byte. Zero bytes are not counted: a fill sealed inside the text is no sign of damage, and
+// the text is refused for it anyway. end is where the zero fill begins.
 struct NoiseCount {
   std::size_t controls = 0;
+  std::size_t zeros = 0;
   std::size_t high = 0;
-  bool Noise() const { return controls >= 4 || high >= 32; }
+  bool Noise() const { return controls >= 4 || (controls >= 1 && high >= 32); }
 };
 
 NoiseCount CountNoise(const std::string& plain, std::size_t block, std::size_t end) {
@@ -87,7 +91,8 @@ NoiseCount CountNoise(const std::string& plain, std::size_t block, std::size_t e
   const std::size_t stop = std::min(end, (block + 1) * kPrivateKeyBlockSize);
   for (std::size_t at = block * kPrivateKeyBlockSize; at < stop; ++at) {
     const unsigned char c = static_cast<unsigned char>(plain[at]);
-    count.controls += c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    count.controls += c != 0 && c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    count.zeros += c == 0;
     count.high += c >= 0x80;
   }
   return count;
@@ -97,13 +102,15 @@ bool IsNoise(const std::string& plain, std::size_t block, std::size_t end) {
   return CountNoise(plain, block, end).Noise();
 }
 
-// A first block that opened to text, not noise: a wrong key's. Text that begins as an
-// object may hold many high bytes (a code page's text), never the control bytes.
+// A first block that opened to text, not noise: a wrong key's gives noise. Judged more
+// strictly than later blocks, since it alone chooses the key: fewer than four control
+// bytes, zero bytes among them (a block of zeros opens to zeros with any key), and fewer
+// than 32 high ones unless the text begins as an object.
 bool FirstBlockIsText(const std::string& plain, std::size_t end) {
   const NoiseCount count = CountNoise(plain, 0, end);
   const std::size_t first = plain.find_first_not_of(" \t\r\n");
-  return !count.Noise() ||
-         (count.controls < 4 && first < kPrivateKeyBlockSize && plain[first] == '{');
+  return count.controls + count.zeros < 4 &&
+         (count.high < 32 || (first < kPrivateKeyBlockSize && plain[first] == '{'));
 }
 
 // Where the zero fill of plain begins: after its last byte that is not zero.
@@ -113,8 +120,10 @@ std::size_t FillStart(const std::string& plain) {
 }
 
 // The plaintext of a file that is this key's (its first block says so), every block open:
-// the document, the first block that was changed after sealing, or a text that is not the
-// JSON this program writes.
+// the document, the first block that was changed after sealing, a text cut short after a
+// block, or a text that is not the JSON this program writes. Only a block that opened to
+// noise is named as one that does not open; text, however foreign (a code page's bytes, a
+// zero byte, which this program never seals), is refused for what it is.
 OpenStatus ReadPlaintext(const std::string& plain, OpenedDocument* opened) {
   const std::size_t blocks = plain.size() / kPrivateKeyBlockSize;
   const std::size_t end = FillStart(plain);
@@ -122,20 +131,18 @@ OpenStatus ReadPlaintext(const std::string& plain, OpenedDocument* opened) {
   if (plain.size() - end >= kPrivateKeyBlockSize) {
     return Damaged(end / kPrivateKeyBlockSize, blocks, opened);
   }
-  std::size_t damaged = blocks;
   bool endedEarly = false;
-  const std::size_t zero = plain.find('\0');
-  if (zero < end) {
-    damaged = zero / kPrivateKeyBlockSize;  // sealing ends a document at its first zero byte
-  } else if (TakeDocument(plain.substr(0, end), opened, &endedEarly)) {
-    return OpenStatus::kOpened;
+  if (TakeDocument(plain.substr(0, end), opened, &endedEarly)) return OpenStatus::kOpened;
+  for (std::size_t block = 1; block < blocks; ++block) {
+    if (IsNoise(plain, block, end)) return Damaged(block, blocks, opened);
   }
-  for (std::size_t block = 1; block < damaged; ++block) {
-    if (IsNoise(plain, block, end)) damaged = block;
+  // A text that stops inside its object with no fill after it lacks the blocks that held
+  // its end; one that stops before a fill was sealed so.
+  if (endedEarly && end == plain.size()) {
+    opened->fault = "the text stops at the end of block " + std::to_string(blocks) + " of " +
+                    std::to_string(blocks) + ", inside its object";
+    return OpenStatus::kDamaged;
   }
-  // Cut short at a block's end, the text lacks its own.
-  if (damaged == blocks && endedEarly) damaged = blocks - 1;
-  if (damaged < blocks) return Damaged(damaged, blocks, opened);
   return OpenStatus::kForeignJson;
 }
 

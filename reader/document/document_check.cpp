@@ -1,5 +1,7 @@
 #include "reader/document/document_check.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -74,6 +76,133 @@ void CheckTextFits(const MemberTexts& inner, InnerMember member, std::size_t buf
   }
 }
 
+// Decimal digits as printf writes an unsigned number: no sign, no leading zero; false
+// for anything else or a value above max.
+bool ReadDecimal(const std::string& digits, std::uint64_t max, std::uint64_t* value) {
+  if (digits.empty() || digits.size() > 20 || (digits[0] == '0' && digits.size() > 1)) {
+    return false;
+  }
+  std::uint64_t read = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9' || read > (max - static_cast<std::uint64_t>(c - '0')) / 10) {
+      return false;
+    }
+    read = read * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  *value = read;
+  return true;
+}
+
+// "<name> <major>.<minor>", the name the version table gives that pair (empty for a pair
+// it does not name): exactly what the version reader prints for the two numbers.
+bool IsOsVersionText(const std::string& text) {
+  const std::size_t space = text.rfind(' ');
+  const std::size_t dot = space == std::string::npos ? space : text.find('.', space);
+  std::uint64_t major = 0;
+  std::uint64_t minor = 0;
+  if (dot == std::string::npos ||
+      !ReadDecimal(text.substr(space + 1, dot - space - 1), UINT32_MAX, &major) ||
+      !ReadDecimal(text.substr(dot + 1), UINT32_MAX, &minor)) {
+    return false;
+  }
+  char written[kOsVersionTextSize] = {};
+  FormatOsVersionText(static_cast<std::uint32_t>(major), static_cast<std::uint32_t>(minor),
+                      written);
+  return text == written;
+}
+
+// "total <G>.<hh> GB" (G whole GiB, at most what 64 bits of bytes give, carried up), or
+// empty when the query failed: every hundredth from 00 to 99 can be printed.
+bool IsMemoryText(const std::string& text) {
+  const std::string head = "total ";
+  const std::string tail = " GB";
+  if (text.empty()) return true;
+  if (text.size() < head.size() + 4 + tail.size() || text.compare(0, head.size(), head) != 0 ||
+      text.compare(text.size() - tail.size(), tail.size(), tail) != 0) {
+    return false;
+  }
+  const std::string number = text.substr(head.size(), text.size() - head.size() - tail.size());
+  const std::size_t dot = number.size() - 3;
+  std::uint64_t gib = 0;
+  return number[dot] == '.' && std::isdigit(static_cast<unsigned char>(number[dot + 1])) &&
+         std::isdigit(static_cast<unsigned char>(number[dot + 2])) &&
+         ReadDecimal(number.substr(0, dot), (UINT64_MAX >> 30) + 1, &gib);
+}
+
+bool IsPrintable(char c) { return c >= 0x20 && c <= 0x7E; }
+
+// What is wrong with a disk text, or "" when it is lines "Serial <n>:<serial>\r\n" as the
+// disk reader assembles them: drives numbered 1 to 16, rising; each serial printable,
+// beginning with a letter or digit and ending in no blank (the serial cleaning trims).
+std::string DiskTextFault(const std::string& text) {
+  const std::string head = "Serial ";
+  std::uint64_t lastDrive = 0;
+  std::size_t lineNumber = 0;
+  for (std::size_t start = 0; start < text.size(); ++lineNumber) {
+    const std::size_t end = text.find("\r\n", start);
+    const std::string where = "line " + std::to_string(lineNumber + 1);
+    if (end == std::string::npos) {
+      return where + " does not end in a carriage return and line feed";
+    }
+    const std::string line = text.substr(start, end - start);
+    start = end + 2;
+    const std::size_t colon = line.find(':');
+    std::uint64_t drive = 0;
+    if (line.compare(0, head.size(), head) != 0 || colon == std::string::npos ||
+        !ReadDecimal(line.substr(head.size(), colon - head.size()), kDriveCount, &drive) ||
+        drive == 0) {
+      return where + " is not \"Serial <drive>:<serial>\" for a drive from 1 to " +
+             std::to_string(kDriveCount) + ": " + QuoteJsonLineText(line);
+    }
+    if (drive <= lastDrive) {
+      return where + " names drive " + std::to_string(drive) + " after drive " +
+             std::to_string(lastDrive);
+    }
+    lastDrive = drive;
+    const std::string serial = line.substr(colon + 1);
+    if (serial.empty() || !std::isalnum(static_cast<unsigned char>(serial[0])) ||
+        serial.back() == ' ' || !std::all_of(serial.begin(), serial.end(), IsPrintable)) {
+      return where + " has a serial the serial cleaning never gives: " + QuoteJsonLineText(serial);
+    }
+  }
+  return "";
+}
+
+// A device text that fits its buffer, checked for the form its reader writes.
+void CheckTextForm(const MemberTexts& inner, std::size_t bufferSize, InnerMember member,
+                   std::vector<std::string>* findings) {
+  const std::string& text = inner.text[member];
+  if (!inner.present[member] || text.size() >= bufferSize) return;
+  const std::string name = kInnerMemberNames[member];
+  std::string fault;
+  switch (member) {
+    case kInnerOsVersion:
+      if (!IsOsVersionText(text)) {
+        fault = "not \"<name> <major>.<minor>\" with the version table's name for the pair: " +
+                QuoteJsonLineText(text);
+      }
+      break;
+    case kInnerCpuModel:
+      // CPUID's brand string: ASCII, at most its 48 bytes, never trimmed by the program.
+      if (text.size() > kCpuBrandSize || !std::all_of(text.begin(), text.end(), IsPrintable)) {
+        fault = "not a processor brand string (at most " + std::to_string(kCpuBrandSize) +
+                " printable bytes): " + QuoteJsonLineText(text);
+      }
+      break;
+    case kInnerMemoryInfo:
+      if (!IsMemoryText(text)) {
+        fault = "not \"total <G>.<hh> GB\": " + QuoteJsonLineText(text);
+      }
+      break;
+    case kInnerDiskInfo:
+      fault = DiskTextFault(text);
+      break;
+    default:
+      break;
+  }
+  if (!fault.empty()) findings->push_back(name + ": " + fault);
+}
+
 // A member that holds the same value in every document this program writes.
 void CheckFixedValue(const MemberTexts& outer, OuterMember member, const char* value,
                      std::vector<std::string>* findings) {
@@ -114,6 +243,10 @@ bool CheckActivationDocument(const OpenedDocument& opened, std::vector<std::stri
   CheckTextFits(inner, kInnerCpuModel, kCpuModelTextSize, findings);
   CheckTextFits(inner, kInnerMemoryInfo, kMemoryTextSize, findings);
   CheckTextFits(inner, kInnerDiskInfo, kDiskTextSize, findings);
+  CheckTextForm(inner, kOsVersionTextSize, kInnerOsVersion, findings);
+  CheckTextForm(inner, kCpuModelTextSize, kInnerCpuModel, findings);
+  CheckTextForm(inner, kMemoryTextSize, kInnerMemoryInfo, findings);
+  CheckTextForm(inner, kDiskTextSize, kInnerDiskInfo, findings);
   // Each address, and the fingerprint of it.
   const std::pair<InnerMember, OuterMember> addresses[] = {
       {kInnerMacAddress, kOuterDeviceFingerPrint},

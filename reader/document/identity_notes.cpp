@@ -2,6 +2,8 @@
 
 #include "activation/document.h"
 #include "device/address_notes.h"
+#include "device/emulated_processor.h"
+#include "reader/output/json_line.h"
 
 namespace {
 
@@ -29,6 +31,18 @@ const Json::Value* InnerAddress(const OpenedDocument& opened, int member, unsign
   return AddressNotesOfText(text.c_str(), notes) ? &value : nullptr;
 }
 
+// The processor text of "deviceInfo", or null when it has none; *emulated when it is the
+// x64 emulator's brand on ARM (device/emulated_processor.h).
+const Json::Value* InnerProcessor(const OpenedDocument& opened, bool* emulated) {
+  const Json::Value& info = opened.deviceInfoObject;
+  if (!info.isObject()) return nullptr;
+  const Json::Value& value = info[kInnerMemberNames[kInnerCpuModel]];
+  if (!value.isString()) return nullptr;
+  const std::string text = value.asString();
+  *emulated = text.find('\0') == std::string::npos && IsEmulatedProcessorText(text.c_str());
+  return &value;
+}
+
 }  // namespace
 
 Json::Value IdentityOf(const OpenedDocument& opened) {
@@ -45,6 +59,13 @@ Json::Value IdentityOf(const OpenedDocument& opened) {
     }
     identity[address.key] = words;
   }
+  bool emulated = false;
+  if (InnerProcessor(opened, &emulated) == nullptr) {
+    identity["processor"] = Json::Value::null;
+  } else {
+    identity["processor"] = Json::Value(Json::arrayValue);
+    if (emulated) identity["processor"].append(kEmulatedProcessorNote);
+  }
   return identity;
 }
 
@@ -56,6 +77,13 @@ std::vector<std::string> IdentityNoteLines(const OpenedDocument& opened) {
     if (value == nullptr || notes == 0) continue;
     lines.push_back(std::string(address.label) + " (" + kInnerMemberNames[address.member] + ") " +
                     value->asString() + ": " + AddressNoteWords(notes));
+  }
+  bool emulated = false;
+  const Json::Value* processor = InnerProcessor(opened, &emulated);
+  if (processor != nullptr && emulated) {
+    lines.push_back(std::string("processor (") + kInnerMemberNames[kInnerCpuModel] + ") " +
+                    QuoteJsonLineText(processor->asString()) + ": " + kEmulatedProcessorNote +
+                    ": the processor text is the emulator's, so such machines look alike");
   }
   return lines;
 }

@@ -271,23 +271,30 @@ def read_document(document):
     return (outer, inner), None
 
 
-def is_noise(plain, block, end):
-    """A block that opened to noise, not to a text that someone sealed: four bytes below
-    0x20 other than tab, line feed and carriage return, or 32 from 0x80 up (quorvin-open's
-    rule; the fill from end on is not counted)."""
+def count_noise(plain, block, end):
+    """Bytes from 0x01 to 0x1F other than tab, line feed and carriage return, zero bytes,
+    and bytes from 0x80 up, in one block (the fill from end on is not counted)."""
     chunk = plain[block * BLOCK_SIZE:min(end, (block + 1) * BLOCK_SIZE)]
-    controls = sum(1 for c in chunk if c < 0x20 and c not in (0x09, 0x0A, 0x0D))
+    controls = sum(1 for c in chunk if 0 < c < 0x20 and c not in (0x09, 0x0A, 0x0D))
     high = sum(1 for c in chunk if c >= 0x80)
-    return controls >= 4 or high >= 32
+    return controls, chunk.count(0), high
+
+
+def is_noise(plain, block, end):
+    """A later block that opened to noise, not to a text that someone sealed: four control
+    bytes, or one beside 32 high bytes. Text holds no raw control byte, so a code page's
+    text is never noise (quorvin-open's rule)."""
+    controls, _, high = count_noise(plain, block, end)
+    return controls >= 4 or (controls >= 1 and high >= 32)
 
 
 def first_block_is_text(plain, end):
-    """A first block that opened to text, not the noise a wrong key gives: text that begins
-    as an object may hold many high bytes, never the control bytes (quorvin-open's rule)."""
-    chunk = plain[:min(end, BLOCK_SIZE)]
-    controls = sum(1 for c in chunk if c < 0x20 and c not in (0x09, 0x0A, 0x0D))
-    stripped = chunk.lstrip(BLANKS)
-    return not is_noise(plain, 0, end) or (controls < 4 and stripped[:1] == b"{")
+    """A first block that opened to text, not the noise a wrong key gives: fewer than four
+    control bytes, zero bytes among them, and fewer than 32 high ones unless it begins as an
+    object (quorvin-open's rule)."""
+    controls, zeros, high = count_noise(plain, 0, end)
+    stripped = plain[:min(end, BLOCK_SIZE)].lstrip(BLANKS)
+    return controls + zeros < 4 and (high < 32 or stripped[:1] == b"{")
 
 
 def damaged(block, blocks):
@@ -296,29 +303,34 @@ def damaged(block, blocks):
 
 
 def read_plaintext(plain):
-    """The document's members from the plaintext of this key's file, or the refusal."""
+    """The document's members from the plaintext of this key's file, or the refusal. Only a
+    block that opened to noise is named as one that does not open: text, however foreign
+    (a code page's bytes, a zero byte), is refused for what it is."""
     blocks = len(plain) // BLOCK_SIZE
     end = len(plain.rstrip(b"\0"))
     if len(plain) - end >= BLOCK_SIZE:  # the fill is the last block's, under 128 bytes
         raise damaged(end // BLOCK_SIZE, blocks)
-    broken, ended_early, fault = blocks, False, None
-    zero = plain.find(b"\0")
-    if 0 <= zero < end:  # sealing ends a document at its first zero byte
-        broken = zero // BLOCK_SIZE
-    else:
-        members, fault = read_document(bytes(plain[:end]))
-        if fault is None:
-            return bytes(plain[:end]), members
-        ended_early = fault[1]
-    for block in range(1, broken):
+    members, fault = read_document(bytes(plain[:end]))
+    if fault is None:
+        return bytes(plain[:end]), members
+    for block in range(1, blocks):
         if is_noise(plain, block, end):
-            broken = block
-            break
-    if broken == blocks and ended_early:  # cut short at a block's end
-        broken = blocks - 1
-    if broken < blocks:
-        raise damaged(broken, blocks)
+            raise damaged(block, blocks)
+    if fault[1] and end == len(plain):  # stops inside its object, no fill: cut after a block
+        raise Refusal(15, "the text stops at the end of block %d of %d, inside its object: "
+                      "the file was damaged or cut after sealing" % (blocks, blocks))
     raise Refusal(18, "the document is not JSON as this program writes it: " + fault[0])
+
+
+def decode_base64(text):
+    """The bytes of text as the program encodes them, or None. b64decode with validate
+    takes padding whose dropped bits are not zero ("QR=="), which no encoder writes and
+    quorvin-open refuses: the bytes must encode back to the text itself."""
+    try:
+        sealed = base64.b64decode(text, validate=True)
+    except binascii.Error:
+        return None
+    return sealed if base64.b64encode(sealed) == text else None
 
 
 def open_sealed(n, d, text):
@@ -329,9 +341,8 @@ def open_sealed(n, d, text):
     text = text.rstrip(b"\r\n")  # editors and upload forms add line endings at the end
     if not text:
         raise Refusal(3, "the sealed file is empty: nothing was sealed")
-    try:
-        sealed = base64.b64decode(text, validate=True)
-    except binascii.Error:
+    sealed = decode_base64(text)
+    if sealed is None:
         raise Refusal(4, "the sealed file is not Base64 text")
     if len(sealed) % BLOCK_SIZE:
         raise Refusal(5, "the sealed data is not a whole number of 128-byte blocks")

@@ -64,7 +64,9 @@ std::string FormatKeyFingerprint(const unsigned char (&digest)[32]);
 
 // A private key on a PKCS#11 token, named by an RFC 7512 URI: "pkcs11:" path attributes
 // (token, object, id, serial, manufacturer, model, type=private) and the query's
-// pin-source=file:PATH. Values are percent-decoded.
+// pin-source, a file URI of this machine (file:PATH, file:///PATH, file://localhost/PATH).
+// Values are percent-decoded; names are matched as written, in lower case, except that
+// pin-value in any spelling is refused.
 struct TokenUriValue {
   bool has = false;
   std::string value;
@@ -78,14 +80,39 @@ struct TokenKeyUri {
 bool IsTokenKeyUri(const std::string& key);
 
 // Parses text into *uri; false with *cause naming what is wrong. A PIN in the URI itself
-// (pin-value) is refused: command lines show in the process list.
+// (pin-value) is refused: command lines show in the process list. No cause holds a value
+// of pin-value.
 bool ParseTokenKeyUri(const std::string& text, TokenKeyUri* uri, std::string* cause);
 
-// The URI as messages show it: any pin-value's value hidden.
+// The URI as messages show it: the value of every attribute whose name reads pin-value,
+// in any case or percent-encoded, hidden as "...".
 std::string TokenKeyUriForMessages(const std::string& text);
 
-// Reads the PIN from uri's pin-source file (its first line); false with *cause.
-bool ReadTokenPin(const TokenKeyUri& uri, std::string* pin, std::string* cause);
+// A PIN as read from its file, in a buffer of its own that is wiped when the object goes,
+// on every path out of its owner: never copied into a string or left in freed memory.
+class CTokenPin {
+ public:
+  // A PIN and its line ending; anything longer is no PIN file.
+  static constexpr std::size_t kMaxFileSize = 4096;
+  CTokenPin() = default;
+  ~CTokenPin() { Wipe(); }
+  CTokenPin(const CTokenPin&) = delete;
+  CTokenPin& operator=(const CTokenPin&) = delete;
+
+  const char* Text() const { return m_text; }  // zero-terminated
+  std::size_t Size() const { return m_size; }
+  // Zeroes every byte of the buffer, in a way the compiler keeps.
+  void Wipe();
+
+ private:
+  friend bool ReadTokenPin(const TokenKeyUri& uri, CTokenPin* pin, std::string* cause);
+  char m_text[kMaxFileSize + 2] = {};  // one byte past the limit, and a terminator
+  std::size_t m_size = 0;
+};
+
+// Reads the PIN from uri's pin-source file (its first line) into *pin; false with *cause,
+// *pin then wiped.
+bool ReadTokenPin(const TokenKeyUri& uri, CTokenPin* pin, std::string* cause);
 
 // Logs in to the token of the PKCS#11 module at modulePath and finds the private key uri
 // names; the key never leaves the token, each block is opened on it (CKM_RSA_X_509). Gives

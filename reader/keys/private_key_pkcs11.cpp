@@ -174,7 +174,8 @@ OpenStatus LoadTokenPrivateKey(const std::string& uriText, const std::string& mo
                                std::unique_ptr<CPrivateKey>* key, std::string* cause) {
   TokenKeyUri uri;
   if (!ParseTokenKeyUri(uriText, &uri, cause)) return OpenStatus::kKeyUnreadable;
-  std::string pin;
+  // Wiped on every way out of here: a failed login and every refusal before it too.
+  CTokenPin pin;
   if (!ReadTokenPin(uri, &pin, cause)) return OpenStatus::kKeyUnreadable;
 
   // Loaded here first for the loader's own reason; libp11's load then finds it loaded.
@@ -204,7 +205,9 @@ OpenStatus LoadTokenPrivateKey(const std::string& uriText, const std::string& mo
     *cause = "no " + TokenName(uri) + " in the PKCS#11 module";
     return OpenStatus::kKeyUnreadable;
   }
-  if (PKCS11_open_session(slot, 0) != 0 || PKCS11_login(slot, 0, pin.c_str()) != 0) {
+  const bool loggedIn = PKCS11_open_session(slot, 0) == 0 && PKCS11_login(slot, 0, pin.Text()) == 0;
+  pin.Wipe();
+  if (!loggedIn) {
     const unsigned long value = LastTokenReturnValue();
     *cause = value == kPinIncorrect ? "wrong PIN for the " + TokenName(uri)
              : value == kPinLocked
@@ -212,7 +215,6 @@ OpenStatus LoadTokenPrivateKey(const std::string& uriText, const std::string& mo
                  : "the " + TokenName(uri) + " refused the login (" + HexOf(value) + ")";
     return OpenStatus::kKeyUnreadable;
   }
-  std::memset(&pin[0], 0, pin.size());
   PKCS11_KEY* keys = nullptr;
   unsigned keyCount = 0;
   if (PKCS11_enumerate_keys(slot->token, &keys, &keyCount) != 0) {

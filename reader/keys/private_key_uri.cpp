@@ -1,5 +1,6 @@
 // RFC 7512 URIs of token keys: portable, so that every build tells a bad URI the same way.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "device/hex_digits.h"
@@ -10,8 +11,6 @@
 namespace {
 
 constexpr char kScheme[] = "pkcs11:";
-// A PIN and its line ending; anything longer is no PIN file.
-constexpr std::size_t kMaxPinFileSize = 4096;
 
 bool PercentDecode(const std::string& text, std::string* decoded) {
   decoded->clear();
@@ -30,6 +29,46 @@ bool PercentDecode(const std::string& text, std::string* decoded) {
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return text;
+}
+
+// A name that reads pin-value however it is spelt: its value is a PIN whatever else
+// becomes of the attribute, and no message may show it.
+bool IsPinValueName(const std::string& name) {
+  std::string decoded;
+  return PercentDecode(name, &decoded) && LowerCase(decoded) == "pin-value";
+}
+
+// pin-source's value, an RFC 8089 file URI of this machine, into uri->pinFile: file:PATH
+// (file:/abs, or a relative path as before), file:///abs or file://localhost/abs. Any other
+// host is refused: its name would be read as the start of a relative path.
+bool TakePinSource(const std::string& value, TokenKeyUri* uri, std::string* cause) {
+  const std::string kForms = "file:PATH, file:///PATH or file://localhost/PATH";
+  if (LowerCase(value.substr(0, 5)) != "file:") {
+    *cause = "pin-source takes a file: " + kForms;
+    return false;
+  }
+  std::string path = value.substr(5);
+  if (path.compare(0, 2, "//") == 0) {
+    const std::size_t slash = path.find('/', 2);
+    const std::string host = path.substr(2, slash == std::string::npos ? slash : slash - 2);
+    if (!host.empty() && LowerCase(host) != "localhost") {
+      *cause = "pin-source names the host " + Quoted(host) +
+               ": the PIN file must be on this machine: " + kForms;
+      return false;
+    }
+    path = slash == std::string::npos ? std::string() : path.substr(slash);
+  }
+  if (path.empty()) {
+    *cause = "pin-source takes a file: " + kForms;
+    return false;
+  }
+  uri->pinFile = path;
+  return true;
+}
 
 // One name=value attribute into *uri; false with *cause.
 bool TakeAttribute(const std::string& attribute, TokenKeyUri* uri, std::string* cause) {
@@ -66,18 +105,8 @@ bool TakeAttribute(const std::string& attribute, TokenKeyUri* uri, std::string* 
     *cause = "the URI names a " + Quoted(value) + " object; opening needs type=private";
     return false;
   }
-  if (name == "pin-source") {
-    if (value.compare(0, 5, "file:") != 0 || value.size() == 5) {
-      *cause = "pin-source takes a file: file:PATH";
-      return false;
-    }
-    // file:/path and file:///path
-    uri->pinFile = value.compare(0, 7, "file://") == 0 ? value.substr(7) : value.substr(5);
-    if (!uri->pinFile.empty()) return true;
-    *cause = "pin-source takes a file: file:PATH";
-    return false;
-  }
-  if (name == "pin-value") {
+  if (name == "pin-source") return TakePinSource(value, uri, cause);
+  if (IsPinValueName(name)) {
     *cause = "a PIN in the URI would show in the process list; give pin-source=file:PATH";
     return false;
   }
@@ -99,6 +128,22 @@ bool TakeAttributes(const std::string& text, char separator, TokenKeyUri* uri, s
     start = end + 1;
   }
   return true;
+}
+
+// Each attribute of part (separated by separator) with the value of a pin-value hidden.
+void HidePinValues(const std::string& part, char separator, std::string* shown) {
+  std::size_t start = 0;
+  while (start <= part.size()) {
+    std::size_t end = part.find(separator, start);
+    if (end == std::string::npos) end = part.size();
+    const std::string attribute = part.substr(start, end - start);
+    const std::size_t equals = attribute.find('=');
+    *shown += equals != std::string::npos && IsPinValueName(attribute.substr(0, equals))
+                  ? attribute.substr(0, equals + 1) + "..."
+                  : attribute;
+    if (end < part.size()) *shown += separator;
+    start = end + 1;
+  }
 }
 
 }  // namespace
@@ -132,35 +177,60 @@ bool ParseTokenKeyUri(const std::string& text, TokenKeyUri* uri, std::string* ca
 }
 
 std::string TokenKeyUriForMessages(const std::string& text) {
-  std::string shown = text;
-  for (std::size_t at = shown.find("pin-value="); at != std::string::npos;
-       at = shown.find("pin-value=", at + 1)) {
-    const std::size_t start = at + std::strlen("pin-value=");
-    const std::size_t end = shown.find_first_of(";&?", start);
-    shown.replace(start, end == std::string::npos ? std::string::npos : end - start, "...");
+  // Split as ParseTokenKeyUri splits: the path's attributes by ";", the query's by "&".
+  const std::size_t from = IsTokenKeyUri(text) ? sizeof kScheme - 1 : 0;
+  std::string shown = text.substr(0, from);
+  const std::size_t query = text.find('?', from);
+  HidePinValues(text.substr(from, query == std::string::npos ? query : query - from), ';', &shown);
+  if (query != std::string::npos) {
+    shown += '?';
+    HidePinValues(text.substr(query + 1), '&', &shown);
   }
   return shown;
 }
 
-bool ReadTokenPin(const TokenKeyUri& uri, std::string* pin, std::string* cause) {
-  // As a key file is read: never waited on, never read without end.
-  std::string text;
+void CTokenPin::Wipe() {
+  // Through a volatile pointer: stores to an object about to end are otherwise dropped.
+  volatile char* bytes = m_text;
+  for (std::size_t i = 0; i < sizeof m_text; ++i) bytes[i] = 0;
+  m_size = 0;
+}
+
+bool ReadTokenPin(const TokenKeyUri& uri, CTokenPin* pin, std::string* cause) {
+  // As a key file is read: never waited on, never read without end. Straight into the
+  // PIN's own buffer, so that no other buffer ever holds it.
+  pin->Wipe();
   std::string why;
   CInputFile file;
-  OpenStatus read = OpenStatus::kFileUnreadable;
-  if (OpenInputFile(uri.pinFile, InputKind::kKeyOrList, true, &file, &why)) {
-    read = ReadBounded(file, kMaxPinFileSize, &text, &why);
-    if (read == OpenStatus::kTooLarge) why = "over 4,096 bytes, more than any PIN file";
+  bool read = OpenInputFile(uri.pinFile, InputKind::kKeyOrList, true, &file, &why);
+  std::size_t length = 0;
+  while (read && length <= CTokenPin::kMaxFileSize) {
+    const long got = file.Read(pin->m_text + length, CTokenPin::kMaxFileSize + 1 - length);
+    if (got < 0) {
+      why = errno == EISDIR ? "a folder, not a file" : std::strerror(errno);
+      read = false;
+    } else if (got == 0) {
+      break;
+    } else {
+      length += static_cast<std::size_t>(got);
+    }
   }
-  if (read != OpenStatus::kOpened) {
-    std::fill(text.begin(), text.end(), '\0');
+  if (read && length > CTokenPin::kMaxFileSize) {
+    why = "over 4,096 bytes, more than any PIN file";
+    read = false;
+  }
+  if (!read) {
+    pin->Wipe();
     *cause = "the PIN file " + Quoted(uri.pinFile) + " cannot be read: " + why;
     return false;
   }
-  const std::size_t end = text.find_first_of("\r\n");
-  *pin = text.substr(0, end);
-  std::fill(text.begin(), text.end(), '\0');
-  if (pin->empty()) {
+  // The first line is the PIN; what follows it is wiped at once.
+  std::size_t end = 0;
+  while (end < length && pin->m_text[end] != '\r' && pin->m_text[end] != '\n') ++end;
+  volatile char* rest = pin->m_text + end;
+  for (std::size_t i = 0; i < sizeof pin->m_text - end; ++i) rest[i] = 0;
+  pin->m_size = end;
+  if (end == 0) {
     *cause = "the PIN file " + Quoted(uri.pinFile) + " is empty";
     return false;
   }

@@ -112,7 +112,7 @@ inline void CheckOpenedDocument(const OpenedDocument& opened) {
   const Json::Value& parsed = parsedLine;  // const: operator[] must not add members
   // Every line has the same members; "deviceInfo" is the object its text holds, or null.
   for (const char* member : {"file", "status", "error", "findings", "document", "key", "identity",
-                             "sameDeviceAs", "sameDeviceCount"}) {
+                             "sameDeviceAs", "sameDeviceCount", "fileEncoding"}) {
     Check(parsed.isMember(member));
   }
   Json::Value shown = opened.root;

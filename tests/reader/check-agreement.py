@@ -4,7 +4,8 @@
 
 Over one set of sealed files (the test vectors and fixtures, the fuzz corpora's sealed
 files and documents, documents that are JSON but not the program's, among them the deep
-ones, and the damaged-block sweep) both give each file the same status and the same error,
+ones, the damaged-block sweep, and Base64 texts mutated at their padding and elsewhere) both
+give each file the same status and the same error,
 and for an opened file the same members. The example never ends in a traceback.
 """
 import base64
@@ -82,12 +83,54 @@ def faulty_documents(machine):
         "array-inner": b'{"deviceInfo" : "[]"}',
         "cr-lines": b'{\r"a" : "b",\r\n"a" : "c"}',
         "cut-inside": machine[:300],
+        # Text in a code page, high bytes and no control byte, in a later block of a document
+        # that is not the program's: refused as such, no block named.
+        "codepage-foreign": machine.replace(b"Intel", b"\xca\xb5\xd1\xe9\xca\xd2" * 20)
+                                   .replace(b'"Lumetra"', b"16"),
         # What JSON allows and the program reads; --check would name the printing.
         "blanks": b'\t{ "a" : "\\u0041\\/" }\r\n',
         "crlf": machine.replace(b"\n", b"\r\n"),
         "empty": b"{}",
         "escaped-inner": machine.replace(b"Intel", b"\\\\u001B"),
     }
+
+
+def base64_mutations(texts):
+    """Base64 texts that are almost a file's: padding whose dropped bits are not zero (what
+    a decoder that does not re-encode takes), padding moved, added or removed, characters
+    from outside the alphabet, blanks and line breaks inside, and every character of the
+    text's last groups changed in turn. One set for each of two paddings: texts[k] ends in
+    k "=" signs."""
+    alphabet = b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+    outsiders = b"=-_ .\t\n\r\0\x7f\x80\xff"
+    for padding, text in texts.items():
+        body = text.rstrip(b"=")
+        last = body[-1:]
+        # Every character in place of the last one before the padding: most keep bits that
+        # the padding drops ("QR==" for "QQ==").
+        for c in alphabet:
+            yield "b64-pad%d-last-%02x" % (padding, c), body[:-1] + bytes([c]) + text[len(body):]
+        yield "b64-pad%d-no-padding" % padding, body
+        yield "b64-pad%d-short-padding" % padding, text[:-1]
+        yield "b64-pad%d-more-padding" % padding, text + b"="
+        yield "b64-pad%d-padding-group" % padding, text + b"===="
+        yield "b64-pad%d-padding-inside" % padding, text[:8] + b"=" + text[9:]
+        yield "b64-pad%d-padding-first" % padding, b"=" + text[1:]
+        yield "b64-pad%d-url-safe" % padding, text.replace(b"+", b"-").replace(b"/", b"_")
+        yield "b64-pad%d-line-breaks" % padding, b"\n".join(
+            text[at:at + 76] for at in range(0, len(text), 76))
+        yield "b64-pad%d-crlf-end" % padding, text + b"\r\n\r\n"
+        yield "b64-pad%d-blank-end" % padding, text + b" "
+        yield "b64-pad%d-blank-start" % padding, b" " + text
+        yield "b64-pad%d-bom" % padding, b"\xef\xbb\xbf" + text
+        yield "b64-pad%d-last-doubled" % padding, body + last + text[len(body):]
+        # Each of the last eight characters, and a few along the text, replaced by each
+        # byte from outside the alphabet.
+        places = list(range(len(text) - 8, len(text))) + [0, 1, 2, 3, len(text) // 2]
+        for at in places:
+            for c in outsiders:
+                yield ("b64-pad%d-at%04d-%02x" % (padding, at, c),
+                       text[:at] + bytes([c]) + text[at + 1:])
 
 
 def sweep(sealed_text):
@@ -124,6 +167,14 @@ def main(argv):
             sealed = seal(n, document)
             if sealed is not None:
                 (uploads / name).write_bytes(sealed)
+        # Two paddings: the machine's five blocks end in "==", its first four in "=".
+        machine_text = (fixtures / "vectors" / "machine.sealed").read_bytes()
+        machine_blocks = base64.b64decode(machine_text)
+        mutated = {2: machine_text, 1: base64.b64encode(machine_blocks[:4 * 128])}
+        assert mutated[2].endswith(b"==") and mutated[1].endswith(b"=") \
+            and not mutated[1].endswith(b"==")
+        for name, text in base64_mutations(mutated):
+            (uploads / name).write_bytes(text)
         changed_block = {}
         for name, sealed, block in sweep((fixtures / "vectors" / "machine.sealed").read_bytes()):
             (uploads / name).write_bytes(sealed)
@@ -155,7 +206,8 @@ def main(argv):
                 if line["status"] != 15 or not (line["error"] or "").startswith(want):
                     failures.append("%s: %r, not damaged at block %d"
                                     % (name, line["error"], changed_block[name]))
-            if name.startswith(("deep", "duplicate", "comment", "trailing", "bom", "raw-control")):
+            if name.startswith(("deep", "duplicate", "comment", "trailing", "bom", "raw-control",
+                                 "codepage")):
                 if line["status"] != 18:
                     failures.append("%s: status %d, not 18" % (name, line["status"]))
 

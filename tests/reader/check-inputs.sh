@@ -52,10 +52,15 @@ run key_device 6 /dev/null --key /dev/zero "$sealed"
 has key_device.err "dev/zero: cannot read or parse the private key: a device, not a regular file"
 run key_endless 6 /dev/zero --key - "$sealed"
 has key_endless.err "over 65,536 bytes, more than any key file"
+# A list that cannot be read is named as a list, not as a sealed file.
+run list_missing 2 /dev/null --key "$key" --json --files-from "$work/nolist.txt"
+has list_missing.err "nolist[.]txt: cannot read the list of files: no such file"
 run list_folder 2 /dev/null --key "$key" --json --files-from "$work/uploads"
-has list_folder.err "uploads: cannot read the sealed file: the list of files cannot be read: a folder, not a file"
+has list_folder.err "uploads: cannot read the list of files: a folder, not a file"
 run list_device 2 /dev/null --key "$key" --json --files-from /dev/zero
-has list_device.err "the list of files cannot be read: a device, not a regular file"
+has list_device.err "dev/zero: cannot read the list of files: a device, not a regular file"
+! grep -q "sealed file" "$work/list_missing.err" "$work/list_folder.err" "$work/list_device.err" ||
+  fail "a list is called a sealed file: $(cat "$work"/list_*.err)"
 run list_endless 14 /dev/zero --key "$key" --json "$work/uploads/a.txt" --files-from -
 has list_endless.out '"file":"-","status":2,"error":"cannot read the sealed file: the list of files has a line over 16,384 bytes'
 has list_endless.out 'a[.]txt","status":0'

@@ -78,20 +78,101 @@ std::vector<std::string> Findings(const std::string& document) {
 
 TEST(DocumentCheck, PassesWhatThisProgramWrites) {
   EXPECT_EQ(Findings(BuildActivationDocument(MachineValues())), std::vector<std::string>());
-  // Each text at the most its buffer holds, a document of the most blocks sealing takes.
+  // The longest texts the readers write: the largest version numbers, a whole brand
+  // string, the most memory 64 bits count, and disk lines up to the 255 bytes that fit.
   EXPECT_EQ(Findings(Built([](ActivationDocumentValues& v) {
-              v.osVersion = std::string(kOsVersionTextSize - 1, 'o');
-              v.cpuModel = std::string(kCpuModelTextSize - 1, 'c');
-              v.memoryInfo = std::string(kMemoryTextSize - 1, 'm');
-              v.diskInfo = std::string(kDiskTextSize - 1, 'd');
+              v.osVersion = " 4294967295.4294967295";
+              v.cpuModel = std::string(kCpuBrandSize, 'c');
+              v.memoryInfo = "total 17179869184.00 GB";
+              v.diskInfo = "Serial 1:" + std::string(kDiskTextSize - 1 - 11, 'd') + "\r\n";
             })),
             std::vector<std::string>());
-  // Facts with control bytes and high bytes print and check like any others.
+  // Quotes and backslashes in a fact print and check like any other bytes.
   EXPECT_EQ(Findings(Built([](ActivationDocumentValues& v) {
-              v.cpuModel = "\x1b\x7f\xe6\xbf\x80\xff \"quoted\" \\";
+              v.cpuModel = "  \"quoted\" \\ ";
               v.diskInfo = "";
             })),
             std::vector<std::string>());
+}
+
+// Each device text has the form its reader writes, whatever its size: the version table's
+// name for the pair, CPUID's brand string, the memory text, the disk reader's lines.
+TEST(DocumentCheck, ChecksTheFormOfEachDeviceText) {
+  const std::string os =
+      "osVersion: not \"<name> <major>.<minor>\" with the version table's "
+      "name for the pair: ";
+  const std::string cpu = "cpuModel: not a processor brand string (at most 48 printable bytes): ";
+  const std::string memory = "memoryInfo: not \"total <G>.<hh> GB\": ";
+  struct Case {
+    InnerMember member;
+    std::string text;
+    std::string finding;  // "" when the program writes it
+  } const cases[] = {
+      {kInnerOsVersion, "windows 7 6.1", ""},
+      {kInnerOsVersion, "Windows XP 5.1", ""},
+      {kInnerOsVersion, " 10.0", ""},
+      {kInnerOsVersion, " 0.0", ""},
+      {kInnerOsVersion, "<script>alert(1)</script>", os + "\"<script>alert(1)</script>\""},
+      {kInnerOsVersion, "windows 7 6.2", os + "\"windows 7 6.2\""},
+      {kInnerOsVersion, "windows 10 10.0", os + "\"windows 10 10.0\""},
+      {kInnerOsVersion, "windows 7 06.1", os + "\"windows 7 06.1\""},
+      {kInnerOsVersion, "windows 7 6.1 ", os + "\"windows 7 6.1 \""},
+      {kInnerOsVersion, " 4294967296.0", os + "\" 4294967296.0\""},
+      {kInnerOsVersion, "", os + "\"\""},
+      {kInnerCpuModel, "", ""},
+      // The program does not trim: blanks that the processor puts first stay.
+      {kInnerCpuModel, "       Intel(R) Pentium(R) 4 CPU 3.00GHz", ""},
+      {kInnerCpuModel, "Intel\x1b]0;owned\x07", cpu + "\"Intel\\u001B]0;owned\\u0007\""},
+      {kInnerCpuModel, "caf\xe9", cpu + "\"caf\\u00E9\""},
+      {kInnerCpuModel, std::string(kCpuBrandSize + 1, 'c'),
+       cpu + "\"" + std::string(kCpuBrandSize + 1, 'c') + "\""},
+      {kInnerMemoryInfo, "", ""},
+      {kInnerMemoryInfo, "total 0.00 GB", ""},
+      {kInnerMemoryInfo, "total 15.93 GB", ""},
+      {kInnerMemoryInfo, "total lots of GB", memory + "\"total lots of GB\""},
+      {kInnerMemoryInfo, "total 15.9 GB", memory + "\"total 15.9 GB\""},
+      {kInnerMemoryInfo, "total 015.93 GB", memory + "\"total 015.93 GB\""},
+      {kInnerMemoryInfo, "total -1.00 GB", memory + "\"total -1.00 GB\""},
+      {kInnerMemoryInfo, "total 17179869185.00 GB", memory + "\"total 17179869185.00 GB\""},
+      {kInnerMemoryInfo, "total 15.93 GB\n", memory + "\"total 15.93 GB\\n\""},
+      {kInnerDiskInfo, "", ""},
+      {kInnerDiskInfo, "Serial 1:YX21\r\n", ""},
+      // Gaps kept; a serial may hold blanks and punctuation after its first character.
+      {kInnerDiskInfo, "Serial 1:A\r\nSerial 3:WD-WCC4 N1:2\r\nSerial 16:Z\r\n", ""},
+      {kInnerDiskInfo, "Serial 1:YX21",
+       "diskInfo: line 1 does not end in a carriage return and line feed"},
+      {kInnerDiskInfo, "Serial 1:A\r\nSerial 2:B",
+       "diskInfo: line 2 does not end in a carriage return and line feed"},
+      {kInnerDiskInfo, "Serial 0:A\r\n",
+       "diskInfo: line 1 is not \"Serial <drive>:<serial>\" for a drive from 1 to 16: "
+       "\"Serial 0:A\""},
+      {kInnerDiskInfo, "Serial 17:A\r\n",
+       "diskInfo: line 1 is not \"Serial <drive>:<serial>\" for a drive from 1 to 16: "
+       "\"Serial 17:A\""},
+      {kInnerDiskInfo, "serial 01:A\r\n",
+       "diskInfo: line 1 is not \"Serial <drive>:<serial>\" for a drive from 1 to 16: "
+       "\"serial 01:A\""},
+      {kInnerDiskInfo, "Serial 2:A\r\nSerial 2:B\r\n",
+       "diskInfo: line 2 names drive 2 after drive 2"},
+      {kInnerDiskInfo, "Serial 1:-A\r\n",
+       "diskInfo: line 1 has a serial the serial cleaning never gives: \"-A\""},
+      {kInnerDiskInfo, "Serial 1:A \r\n",
+       "diskInfo: line 1 has a serial the serial cleaning never gives: \"A \""},
+      {kInnerDiskInfo, "Serial 1:A\tB\r\n",
+       "diskInfo: line 1 has a serial the serial cleaning never gives: \"A\\tB\""},
+      {kInnerDiskInfo, "Serial 1:\r\n",
+       "diskInfo: line 1 has a serial the serial cleaning never gives: \"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(kInnerMemberNames[c.member]) + " " + testing::PrintToString(c.text));
+    const std::string document = Built([&](ActivationDocumentValues& v) {
+      std::string* const texts[] = {&v.cpuModel, &v.diskInfo,   nullptr,
+                                    nullptr,     &v.memoryInfo, &v.osVersion};
+      *texts[c.member] = c.text;
+    });
+    EXPECT_EQ(Findings(document),
+              c.finding.empty() ? std::vector<std::string>() : std::vector<std::string>{c.finding});
+  }
 }
 
 TEST(DocumentCheck, NamesTheMemberOfEachFinding) {
@@ -244,7 +325,7 @@ TEST(DocumentCheck, CatchesTheSameValuesPrintedOtherwise) {
   duplicated.insert(duplicated.find("   \"platform\""), "   \"platform\" : \"arm64\",\n");
   std::string escaped = document;
   escaped.replace(escaped.find("Lumetra"), 1, "\\u004C");
-  std::string lowerHex = Built([](auto& v) { v.osVersion = "Windows\x1b"; });
+  std::string lowerHex = Built([](auto& v) { v.cpuModel = "Intel\x1b"; });
   lowerHex.replace(lowerHex.find("\\\\u001B"), 7, "\\\\u001b");
 
   const std::string outerFinding = "document: not printed as this program prints it";
@@ -269,7 +350,14 @@ TEST(DocumentCheck, CatchesTheSameValuesPrintedOtherwise) {
       {"lower-case hex in the inner text", lowerHex, innerFinding},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Findings(c.document), std::vector<std::string>{c.finding}) << c.what;
+    std::vector<std::string> findings = Findings(c.document);
+    // No brand string holds the control byte that shows the escape's printing.
+    if (c.document == lowerHex) {
+      ASSERT_FALSE(findings.empty());
+      EXPECT_EQ(findings.front().rfind("cpuModel: not a processor brand string", 0), 0u);
+      findings.erase(findings.begin());
+    }
+    EXPECT_EQ(findings, std::vector<std::string>{c.finding}) << c.what;
   }
   // A key twice (one reader keeping the first, another the last) or a comment never reaches
   // the check: the opener refuses them.

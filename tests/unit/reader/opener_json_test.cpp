@@ -101,10 +101,11 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
         const OpenStatus expected = check && m_edited[i] ? OpenStatus::kCheckFailed : m_status[i];
         EXPECT_EQ(line["file"].asString(), m_paths[i]) << where;
         EXPECT_EQ(line["status"].asInt(), static_cast<int>(expected)) << where;
-        // One shape for every line: the nine members always, null where they do not apply.
+        // One shape for every line: the ten members always, null where they do not apply.
         EXPECT_EQ(line.getMemberNames(),
-                  (std::vector<std::string>{"document", "error", "file", "findings", "identity",
-                                            "key", "sameDeviceAs", "sameDeviceCount", "status"}))
+                  (std::vector<std::string>{"document", "error", "file", "fileEncoding", "findings",
+                                            "identity", "key", "sameDeviceAs", "sameDeviceCount",
+                                            "status"}))
             << where;
         if (expected == OpenStatus::kOpened) {
           EXPECT_TRUE(line["error"].isNull()) << where;
@@ -122,8 +123,9 @@ TEST_F(OpenManyFilesTest, OneLinePerFileInArgumentOrder) {
               << where;
           EXPECT_EQ(line["document"]["sdkType"].asString(), kDocumentSdkType) << where;
           // The device address 66-77-... has bit 0x02 set; the first address 00-11-... none.
-          EXPECT_EQ(PrintJsonLine(line["identity"]),
-                    "{\"deviceAddress\":[\"locally administered\"],\"firstAddress\":[]}")
+          EXPECT_EQ(
+              PrintJsonLine(line["identity"]),
+              "{\"deviceAddress\":[\"locally administered\"],\"firstAddress\":[],\"processor\":[]}")
               << where;
           // The other rounds' files of its kind, whatever the threads' order.
           Json::Value others(Json::arrayValue);
@@ -318,8 +320,9 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
   const std::string document =
       "{\"deviceInfo\":{\"a\":\"\\u001B\\u00E6\\u00BF\\u0080\"},\"n\":\"[1, 2.5]\"}";
   const std::string restOfLine =
-      ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},"
-      "\"sameDeviceAs\":[],\"sameDeviceCount\":0";
+      ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null,\"processor\":null}"
+      ","
+      "\"sameDeviceAs\":[],\"sameDeviceCount\":0,\"fileEncoding\":\"utf-8\"";
   struct {
     std::string path;
     OpenStatus status;
@@ -341,7 +344,7 @@ TEST(FileLine, MembersInTheirOrderQuotedAsTheDocumentIs) {
       {"f", OpenStatus::kNotBase64, nullptr, nullptr,
        "{\"file\":\"f\",\"status\":4,\"error\":\"the sealed file is not Base64 text\","
        "\"findings\":null,\"document\":null,\"key\":null,\"identity\":null,\"sameDeviceAs\":null,"
-       "\"sameDeviceCount\":null}"},
+       "\"sameDeviceCount\":null,\"fileEncoding\":\"utf-8\"}"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatFileLine(c.path, c.status, c.document, c.findings), c.line);
@@ -375,14 +378,15 @@ TEST(FileLine, DeviceInfoIsAnObjectOrNull) {
               std::string("{\"file\":\"f\",\"status\":0,\"error\":null,\"findings\":null,"
                           "\"document\":") +
                   c.shown +
-                  ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null},"
-                  "\"sameDeviceAs\":[],\"sameDeviceCount\":0}")
+                  ",\"key\":null,\"identity\":{\"deviceAddress\":null,\"firstAddress\":null,"
+                  "\"processor\":null},"
+                  "\"sameDeviceAs\":[],\"sameDeviceCount\":0,\"fileEncoding\":\"utf-8\"}")
         << c.document;
   }
 }
 
-// The notes of the inner addresses alone, [] for a plain one, null where there is no
-// address text; the plain open's lines for the noted ones.
+// The notes of the inner addresses and processor text alone, [] for a plain one, null where
+// there is no such text; the plain open's lines for the noted ones.
 TEST(Identity, NotesTheInnerAddresses) {
   const auto withOuter = [](const ActivationDocumentValues& values) {
     std::string document = BuildActivationDocument(values);
@@ -394,28 +398,41 @@ TEST(Identity, NotesTheInnerAddresses) {
     std::vector<std::string> lines;
   } cases[] = {
       {BuildActivationDocument(MachineValues("00-15-5D-01-02-03", "00-1A-2B-3C-4D-5E")),
-       "{\"deviceAddress\":[\"virtual machine\"],\"firstAddress\":[]}",
+       "{\"deviceAddress\":[\"virtual machine\"],\"firstAddress\":[],\"processor\":[]}",
        {"device address (macAddress) 00-15-5D-01-02-03: virtual machine"}},
       {BuildActivationDocument(MachineValues("00-1A-2B-3C-4D-5E", "52-54-00-12-34-56")),
-       "{\"deviceAddress\":[],\"firstAddress\":[\"locally administered\",\"virtual machine\"]}",
+       "{\"deviceAddress\":[],\"firstAddress\":[\"locally administered\",\"virtual "
+       "machine\"],\"processor\":[]}",
        {"first address (firstMacAddress) 52-54-00-12-34-56: locally administered, virtual "
         "machine"}},
       {BuildActivationDocument(MachineValues("02-12-34-56-78-9A", "02-12-34-56-78-9A")),
-       "{\"deviceAddress\":[\"locally administered\"],\"firstAddress\":[\"locally administered\"]}",
+       "{\"deviceAddress\":[\"locally administered\"],\"firstAddress\":[\"locally "
+       "administered\"],\"processor\":[]}",
        {"device address (macAddress) 02-12-34-56-78-9A: locally administered",
         "first address (firstMacAddress) 02-12-34-56-78-9A: locally administered"}},
       {BuildActivationDocument(MachineValues("00-1A-2B-3C-4D-5E", "00-1A-2B-3C-4D-5F")),
-       "{\"deviceAddress\":[],\"firstAddress\":[]}",
+       "{\"deviceAddress\":[],\"firstAddress\":[],\"processor\":[]}",
        {}},
       // An outer "macAddress" is no address of the machine.
       {withOuter(MachineValues("00-1A-2B-3C-4D-5E", "00-1A-2B-3C-4D-5F")),
-       "{\"deviceAddress\":[],\"firstAddress\":[]}",
+       "{\"deviceAddress\":[],\"firstAddress\":[],\"processor\":[]}",
        {}},
       {BuildActivationDocument(MachineValues("01-00-5E-00-00-01", "not an address")),
-       "{\"deviceAddress\":[\"multicast\"],\"firstAddress\":null}",
+       "{\"deviceAddress\":[\"multicast\"],\"firstAddress\":null,\"processor\":[]}",
        {"device address (macAddress) 01-00-5E-00-00-01: multicast"}},
+      // x64 emulation on ARM: the emulator's brand, after the addresses' lines.
+      {[] {
+         ActivationDocumentValues values = MachineValues("00-15-5D-01-02-03", "00-1A-2B-3C-4D-5E");
+         values.cpuModel = "Virtual CPU @ 3.41GHz";
+         return BuildActivationDocument(values);
+       }(),
+       "{\"deviceAddress\":[\"virtual machine\"],\"firstAddress\":[],"
+       "\"processor\":[\"x64 emulation on ARM\"]}",
+       {"device address (macAddress) 00-15-5D-01-02-03: virtual machine",
+        "processor (cpuModel) \"Virtual CPU @ 3.41GHz\": x64 emulation on ARM: the processor "
+        "text is the emulator's, so such machines look alike"}},
       {"{\"macAddress\" : \"00-15-5D-00-00-01\"}",
-       "{\"deviceAddress\":null,\"firstAddress\":null}",
+       "{\"deviceAddress\":null,\"firstAddress\":null,\"processor\":null}",
        {}},
   };
   for (const auto& c : cases) {
@@ -469,6 +486,65 @@ TEST(FileLine, ParsesAsUtf8AndGivesTheDocumentsBytesBackAsLatin1) {
   EXPECT_EQ(bytes, values.cpuModel);
   ASSERT_TRUE(Latin1Bytes(parsed["file"].asString(), &bytes));
   EXPECT_EQ(bytes, path);
+}
+
+// A file name that is valid UTF-8 comes out as that text; any other byte string byte for
+// byte as code points U+0080 to U+00FF, as before. "fileEncoding" tells the two apart (é
+// is \u00E9 in both): the decoded "file" encoded so gives the name's bytes. The line stays
+// printable ASCII, and "sameDeviceAs" names the others as their own lines do.
+TEST(FileLine, NamesAUtf8FileAsItsText) {
+  const struct {
+    std::string path;
+    std::string quoted;
+    const char* encoding;
+  } cases[] = {
+      {"\xe5\xae\x9e\xe9\xaa\x8c\xe5\xae\xa4-07.txt", "\"\\u5B9E\\u9A8C\\u5BA4-07.txt\"", "utf-8"},
+      {"caf\xc3\xa9.txt", "\"caf\\u00E9.txt\"", "utf-8"},
+      {"caf\xe9.txt", "\"caf\\u00E9.txt\"", "latin-1"},
+      {"\xf0\x9f\x93\x81.txt", "\"\\uD83D\\uDCC1.txt\"", "utf-8"},
+      // Control characters stay escaped, the C1 ones too.
+      {"a\x1b\x7f\"\\\xc2\x9b.txt", "\"a\\u001B\\u007F\\\"\\\\\\u009B.txt\"", "utf-8"},
+      {"C:\\up\\LAB-07.txt", "\"C:\\\\up\\\\LAB-07.txt\"", "utf-8"},
+      // Not UTF-8: an overlong "/", a surrogate, past U+10FFFF, a sequence cut short.
+      {"\xc0\xaf", "\"\\u00C0\\u00AF\"", "latin-1"},
+      {"\xed\xa0\x80", "\"\\u00ED\\u00A0\\u0080\"", "latin-1"},
+      {"\xf4\x90\x80\x80", "\"\\u00F4\\u0090\\u0080\\u0080\"", "latin-1"},
+      {"\xe5\xae", "\"\\u00E5\\u00AE\"", "latin-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.path));
+    const std::string line = FormatFileLine(c.path, OpenStatus::kNotBase64, nullptr, nullptr);
+    EXPECT_EQ(line.substr(0, line.find(",\"status\"")), "{\"file\":" + c.quoted);
+    EXPECT_TRUE(
+        std::all_of(line.begin(), line.end(), [](char b) { return b >= 0x20 && b <= 0x7E; }));
+    const Json::Value parsed = ParseLine(line);
+    EXPECT_EQ(parsed["fileEncoding"].asString(), c.encoding);
+    std::string bytes = parsed["file"].asString();  // as jsoncpp decodes it: UTF-8
+    if (std::string(c.encoding) == "latin-1") {
+      ASSERT_TRUE(Latin1Bytes(parsed["file"].asString(), &bytes));
+    }
+    EXPECT_EQ(bytes, c.path);
+  }
+#ifndef _WIN32
+  // Through a run, held lines and all: two copies of one file, one name of each kind (names
+  // as bytes: Linux's; Windows' narrow names are its code page's).
+  const CScratchFolder folder;
+  const std::string sealed = SealText(BuildActivationDocument(MachineValues()));
+  const std::vector<std::string> paths = {folder.Write("\xe5\xae\x9e-07.txt", sealed),
+                                          folder.Write("caf\xe9.txt", sealed)};
+  const ManyRun run = OpenAll(paths, false, 2);
+  ASSERT_EQ(run.lines.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Json::Value line = ParseLine(run.lines[i]);
+    const Json::Value other = ParseLine(run.lines[1 - i]);
+    EXPECT_EQ(line["fileEncoding"].asString(), i == 0 ? "utf-8" : "latin-1");
+    EXPECT_EQ(line["sameDeviceAs"][0], other["file"]);
+    // The last member after the run's own.
+    const std::string end = std::string(",\"sameDeviceCount\":1,\"fileEncoding\":\"") +
+                            (i == 0 ? "utf-8" : "latin-1") + "\"}";
+    EXPECT_EQ(run.lines[i].rfind(end), run.lines[i].size() - end.size());
+  }
+#endif
 }
 
 // What a centre has: folders of uploads and lists of paths, mixed, in the order given.

@@ -201,7 +201,7 @@ TEST(Opener, TellsDamageAfterSealingFromAWrongKey) {
       {"second block changed", changed(1, 64), "block 2 of 5 does not open"},
       {"a block above the modulus", encoded(aboveModulus), "block 3 of 5 does not open"},
       {"cut after the fourth block", encoded(blocks.substr(0, 4 * kSealBlockSize)),
-       "block 4 of 4 does not open"},
+       "the text stops at the end of block 4 of 4, inside its object"},
       {"the vector", ReadFixture("vectors/damaged.sealed"), "block 5 of 5 does not open"},
   };
   const KeyRing ring({"other", "builtin"});
@@ -246,6 +246,63 @@ TEST(Opener, NamesTheChangedBlockWhereverTheChangeIs) {
     }
   }
   EXPECT_EQ(tried, (count - 1) * kSealBlockSize / 4);
+}
+
+// The blocks of first's sealing, then those of rest's sealing from the next block on: a
+// file whose every block opens, its text put together as no sealing of one text gives it.
+std::string SpliceSealed(const std::string& first, const std::string& rest) {
+  std::string head;
+  std::string tail;
+  EXPECT_TRUE(DecodeBase64(SealText(first), &head));
+  EXPECT_TRUE(DecodeBase64(SealText(rest), &tail));
+  EXPECT_LT(head.size(), tail.size());
+  const std::string bytes = head + tail.substr(head.size());
+  std::vector<char> text(kSealedTextSize, '\0');
+  EXPECT_GT(Base64Encode(text.data(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                         static_cast<int32_t>(bytes.size()), static_cast<int32_t>(text.size())),
+            0);
+  return text.data();
+}
+
+// Text that opened is refused for what it is, never as damage naming a block that opened:
+// foreign text in a code page (high bytes, no control byte), and a zero byte, which this
+// program never seals, in any block that is text.
+TEST(Opener, NamesNoBlockThatOpenedToText) {
+  const std::string opening = std::string(kDocumentOpening) + "1.0\",\n   \"cpuModel\" : \"";
+  // GBK's 实验室 ("laboratory"), 20 times: 120 bytes from 0x80 up, in the second block.
+  std::string codePage;
+  for (int i = 0; i < 20; ++i) codePage += "\xCA\xB5\xD1\xE9\xCA\xD2";
+  // No high byte at a block's start, where sealing may refuse it.
+  const std::string filler(130 - opening.size(), 'x');
+  const std::string foreign = opening + filler + codePage + "\",\n   \"memory\" : 16\n}\n";
+  const std::string machine = ReadFixture("vectors/machine.json");
+  struct {
+    const char* what;
+    std::string sealed;
+    std::string fault;  // its end
+  } const cases[] = {
+      {"code-page text in a foreign document", SealText(foreign),
+       "member \"memory\" is a number, not a string"},
+      // One block of 100 bytes, its zero fill, then the machine's blocks from the second on.
+      {"a zero byte in block 1", SpliceSealed(machine.substr(0, 100), machine),
+       "a raw byte 0x00 inside a string"},
+      // Two blocks, the second with its own fill: zero bytes are no noise.
+      {"a zero fill in block 2", SpliceSealed(machine.substr(0, 200), machine),
+       "a raw byte 0x00 inside a string"},
+  };
+  for (const auto& c : cases) {
+    OpenedDocument opened;
+    EXPECT_EQ(OpenSealedText(c.sealed, DevelopmentPrivateKey(), &opened), OpenStatus::kForeignJson)
+        << c.what << ": " << opened.fault;
+    EXPECT_EQ(
+        opened.fault.substr(opened.fault.size() - std::min(opened.fault.size(), c.fault.size())),
+        c.fault)
+        << c.what;
+    EXPECT_EQ(opened.keyIndex, 0u) << c.what;
+  }
+  // Code-page text in a document as this program prints it opens.
+  const std::string ours = opening + filler + codePage + "\"\n}\n";
+  EXPECT_EQ(SealAndOpen(ours).document, ours);
 }
 
 // The machine's document with text inserted before the member named, or with its first
@@ -354,11 +411,14 @@ TEST(Opener, TestVectorsAreWhatTheProgramWrites) {
         << name;
     EXPECT_EQ(opened.document, document) << name;
   }
-  // The quoting vector has a lower-case address, which this program never writes.
+  // The quoting vector has control bytes in its processor text, which no brand string
+  // holds, and a lower-case address, which this program never writes.
   for (const auto& [name, expected] : std::vector<std::pair<std::string, std::vector<std::string>>>{
            {"machine", {}},
            {"quoting",
-            {"macAddress: in lower case, not as this program writes it: \"aa-bb-cc-dd-ee-ff\""}}}) {
+            {"cpuModel: not a processor brand string (at most 48 printable bytes): \"Quote \\\" "
+             "back \\\\ esc \\u001B del \\u007F high \\u00E9\\u00FF tab\\t\"",
+             "macAddress: in lower case, not as this program writes it: \"aa-bb-cc-dd-ee-ff\""}}}) {
     OpenedDocument opened;
     ASSERT_EQ(OpenSealedText(ReadFixture("vectors/" + name + ".sealed"), DevelopmentPrivateKey(),
                              &opened),

@@ -2,10 +2,13 @@
 // names the token's module. The token itself is tested through SoftHSM2 by check-token.sh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "opener_fixtures.h"
 #include "reader/command_line.h"
 #include "reader/keys/private_key.h"
 
@@ -23,7 +26,11 @@ TEST(TokenKeyUri, ParsesAttributes) {
        "/run/pin"},
       // Percent-decoded, as RFC 7512 writes bytes that are not plain characters.
       {"pkcs11:token=Centre%20A;id=%02%ff" + pin, "Centre A", "", "\x02\xff", "/run/pin"},
+      // RFC 8089's forms of a file on this machine.
       {"pkcs11:object=k?pin-source=file:///etc/quorvin/pin", "", "k", "", "/etc/quorvin/pin"},
+      {"pkcs11:object=k?pin-source=file://localhost/etc/quorvin/pin", "", "k", "",
+       "/etc/quorvin/pin"},
+      {"pkcs11:object=k?pin-source=FILE://LocalHost/run/pin", "", "k", "", "/run/pin"},
       // Other tools accept pin-source among the path's attributes.
       {"pkcs11:object=k;pin-source=file:pin.txt", "", "k", "", "pin.txt"},
   };
@@ -42,13 +49,21 @@ TEST(TokenKeyUri, ParsesAttributes) {
 
 TEST(TokenKeyUri, SaysWhatIsWrong) {
   const std::string pin = "?pin-source=file:/run/pin";
+  const std::string forms = "file:PATH, file:///PATH or file://localhost/PATH";
   const std::pair<std::string, std::string> cases[] = {
       {"pkcs11:token=centre" + pin, "the URI names no key: give object=LABEL or id=ID"},
       {"pkcs11:object=k", "the URI gives no PIN: add ?pin-source=file:PATH"},
       {"pkcs11:object=k;pin-value=1234",
        "a PIN in the URI would show in the process list; give pin-source=file:PATH"},
-      {"pkcs11:object=k?pin-source=/run/pin", "pin-source takes a file: file:PATH"},
-      {"pkcs11:object=k?pin-source=file:", "pin-source takes a file: file:PATH"},
+      {"pkcs11:object=k?pin-source=/run/pin", "pin-source takes a file: " + forms},
+      {"pkcs11:object=k?pin-source=file:", "pin-source takes a file: " + forms},
+      {"pkcs11:object=k?pin-source=file://localhost", "pin-source takes a file: " + forms},
+      // Another host's name would be read as the start of a relative path.
+      {"pkcs11:object=k?pin-source=file://vault/run/pin",
+       "pin-source names the host \"vault\": the PIN file must be on this machine: " + forms},
+      {"pkcs11:object=k?pin-source=file://localhost.example/pin",
+       "pin-source names the host \"localhost.example\": the PIN file must be on this machine: " +
+           forms},
       {"pkcs11:object=k;type=public" + pin,
        "the URI names a \"public\" object; opening needs type=private"},
       {"pkcs11:object=k;object=j" + pin, "the URI gives \"object\" twice"},
@@ -68,11 +83,71 @@ TEST(TokenKeyUri, SaysWhatIsWrong) {
   }
 }
 
+// However pin-value is spelt, the URI is refused for it and no message shows its value.
 TEST(TokenKeyUri, MessagesNeverShowAPin) {
-  EXPECT_EQ(TokenKeyUriForMessages("pkcs11:object=k;pin-value=1234;token=t"),
-            "pkcs11:object=k;pin-value=...;token=t");
-  EXPECT_EQ(TokenKeyUriForMessages("pkcs11:object=k?pin-value=1234"),
-            "pkcs11:object=k?pin-value=...");
+  const std::pair<std::string, std::string> cases[] = {
+      {"pkcs11:object=k;pin-value=483920;token=t", "pkcs11:object=k;pin-value=...;token=t"},
+      {"pkcs11:object=k?pin-value=483920", "pkcs11:object=k?pin-value=..."},
+      {"pkcs11:object=k;PIN-VALUE=483920", "pkcs11:object=k;PIN-VALUE=..."},
+      {"pkcs11:object=k?Pin-Value=483920&pin-source=file:/p",
+       "pkcs11:object=k?Pin-Value=...&pin-source=file:/p"},
+      {"pkcs11:object=k;pin%2Dvalue=483920", "pkcs11:object=k;pin%2Dvalue=..."},
+      // Split as the parser splits: a ";" in the query is part of the value.
+      {"pkcs11:object=k?pin-value=4839;20", "pkcs11:object=k?pin-value=..."},
+      {"pkcs11:object=k;pin-value=483920;pin-value=483920",
+       "pkcs11:object=k;pin-value=...;pin-value=..."},
+  };
+  for (const auto& [text, shown] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(TokenKeyUriForMessages(text), shown);
+    TokenKeyUri uri;
+    std::string cause;
+    EXPECT_FALSE(ParseTokenKeyUri(text, &uri, &cause));
+    EXPECT_EQ(cause, "a PIN in the URI would show in the process list; give pin-source=file:PATH");
+  }
+  // Names that only look alike are other attributes, and keep their values.
+  EXPECT_EQ(TokenKeyUriForMessages("pkcs11:object=pin-value=x;token=t"),
+            "pkcs11:object=pin-value=x;token=t");
+}
+
+// The PIN lives in its own buffer, wiped when it goes on whatever path the login takes:
+// nothing of it is left in the object's storage, read or refused.
+TEST(TokenKeyUri, PinIsWipedWhenItGoes) {
+  const CScratchFolder folder;
+  const std::string pin = "483920";
+  struct Case {
+    const char* what;
+    std::string content;
+    bool read;
+    std::string cause;  // its end
+  } const cases[] = {
+      {"a PIN and its line ending", pin + "\n", true, ""},
+      {"a PIN and more lines", pin + "\r\nsecond " + pin + "\n", true, ""},
+      {"an empty first line", "\n" + pin + "\n", false, "is empty"},
+      {"over the limit", pin + std::string(CTokenPin::kMaxFileSize, '7'), false,
+       "over 4,096 bytes, more than any PIN file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TokenKeyUri uri;
+    uri.pinFile = folder.Write("pin", c.content);
+    alignas(CTokenPin) unsigned char storage[sizeof(CTokenPin)];
+    CTokenPin* held = new (storage) CTokenPin;
+    std::string cause;
+    EXPECT_EQ(ReadTokenPin(uri, held, &cause), c.read);
+    if (c.read) {
+      EXPECT_EQ(std::string(held->Text(), held->Size()), pin);
+      // What follows the first line is gone at once.
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(storage), sizeof storage).find("second"),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(held->Size(), 0u);
+      EXPECT_EQ(cause.substr(cause.size() - std::min(cause.size(), c.cause.size())), c.cause);
+    }
+    held->~CTokenPin();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(storage), sizeof storage).find(pin),
+              std::string::npos);
+  }
 }
 
 TEST(TokenKeyUri, CommandLineNamesTheModuleWithATokenKey) {

@@ -67,10 +67,10 @@ open_json "$F\\hyperv.txt" "$F\\local.txt" "$F\\plain.txt" "$F\\hyperv-copy.txt"
 [ "$RC" = 0 ] || fail "--json: exit code $RC: $(cat "$WORK/open-err")"
 mapfile -t lines <"$WORK/lines.txt"
 expected_identity=(
-  '{"deviceAddress":["virtual machine"],"firstAddress":[]}'
-  '{"deviceAddress":["locally administered"],"firstAddress":[]}'
-  '{"deviceAddress":[],"firstAddress":[]}'
-  '{"deviceAddress":["virtual machine"],"firstAddress":[]}'
+  '{"deviceAddress":["virtual machine"],"firstAddress":[],"processor":[]}'
+  '{"deviceAddress":["locally administered"],"firstAddress":[],"processor":[]}'
+  '{"deviceAddress":[],"firstAddress":[],"processor":[]}'
+  '{"deviceAddress":["virtual machine"],"firstAddress":[],"processor":[]}'
 )
 # The paths as JSON strings: each backslash doubled.
 copy_json="\"${F//\\/\\\\}\\\\hyperv-copy.txt\""
@@ -78,7 +78,7 @@ original_json="\"${F//\\/\\\\}\\\\hyperv.txt\""
 expected_same=("[$copy_json],\"sameDeviceCount\":1" '[],"sameDeviceCount":0' \
   '[],"sameDeviceCount":0' "[$original_json],\"sameDeviceCount\":1")
 for i in 0 1 2 3; do
-  ending=",\"identity\":${expected_identity[$i]},\"sameDeviceAs\":${expected_same[$i]}}"
+  ending=",\"identity\":${expected_identity[$i]},\"sameDeviceAs\":${expected_same[$i]},\"fileEncoding\":\"utf-8\"}"
   [[ ${lines[$i]-} == *"$ending" ]] || fail "--json line $((i + 1)) does not end in '$ending': ${lines[$i]-}"
 done
 
