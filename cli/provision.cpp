@@ -454,7 +454,10 @@ int Provision(const std::wstring& folderArgument, CProvisionShare& share,
   // What identified the machine, so that a changed identity can be explained later: a
   // read of its own, after the one sealed.
   log += machine.AdapterLines();
-  for (const std::wstring& line : lines) log += line + L"\r\n";
+  for (const std::wstring& line : lines) {
+    log += line + L"\r\n";
+    machine.Print(true, line);
+  }
   if (!turn.takenOverOwner.empty()) {
     log += Line(L"took over " + Quote(lock) + L", whose owner " +
                 Quote(Printable(turn.takenOverOwner)) + L" had not ended its run for 2 minutes") +
