@@ -16,6 +16,7 @@ bool IsHelp(const std::wstring& argument) {
 const wchar_t kUsageEnglish[] =
     L"Usage: QuorvinCli.exe [PATH]\r\n"
     L"       QuorvinCli.exe --sealed-address [PATH]\r\n"
+    L"       QuorvinCli.exe --provision FOLDER\r\n"
     L"       QuorvinCli.exe --show\r\n"
     L"       QuorvinCli.exe --adapters\r\n"
     L"       QuorvinCli.exe --version\r\n"
@@ -31,6 +32,9 @@ const wchar_t kUsageEnglish[] =
     L"\r\n"
     L"--sealed-address  writes the file as above, then prints one more line,\r\n"
     L"            \"sealed device address: \" and the device address sealed in it.\r\n"
+    L"--provision writes FOLDER\\NAME.txt, NAME being the computer name, and its log\r\n"
+    L"            FOLDER\\logs\\NAME.log, taking turns with machines of that name; a\r\n"
+    L"            file of another machine of that name is kept (docs/administrators.md).\r\n"
     L"--show      prints the document exactly as it would be sealed (to a file or\r\n"
     L"            pipe its bytes alone); nothing is sealed or written.\r\n"
     L"--adapters  lists the network adapters in the platform's order: type, address\r\n"
@@ -47,11 +51,13 @@ const wchar_t kUsageEnglish[] =
     L"  6   the folder could not be created\r\n"
     L"  7   the file could not be written; a previous file is left as it was\r\n"
     L"  8   the output could not be written (--show, --adapters, --version)\r\n"
+    L"  10  written as NAME-ADDRESS.txt, another machine's file kept (--provision)\r\n"
     L"  64  wrong command line\r\n";
 
 const wchar_t kUsageChinese[] =
     L"用法：QuorvinCli.exe [路径]\r\n"
     L"      QuorvinCli.exe --sealed-address [路径]\r\n"
+    L"      QuorvinCli.exe --provision 文件夹\r\n"
     L"      QuorvinCli.exe --show\r\n"
     L"      QuorvinCli.exe --adapters\r\n"
     L"      QuorvinCli.exe --version\r\n"
@@ -65,6 +71,8 @@ const wchar_t kUsageChinese[] =
     L"\r\n"
     L"--sealed-address  照常写入文件，再多显示一行：“sealed device address: ”\r\n"
     L"            及文件中加密的设备地址。\r\n"
+    L"--provision 写入“文件夹\\计算机名.txt”及其日志“文件夹\\logs\\计算机名.log”，\r\n"
+    L"            与同名的计算机轮流写入；同名的另一台计算机的文件会保留。\r\n"
     L"--show      按加密前的原样显示文档（输出到文件或管道时只写出文档本身的\r\n"
     L"            字节）；不加密，也不写入任何文件。\r\n"
     L"--adapters  按系统列出的顺序显示各网卡：类型、地址及其注记、程序判定的\r\n"
@@ -80,6 +88,7 @@ const wchar_t kUsageChinese[] =
     L"  6   无法创建文件夹\r\n"
     L"  7   无法写入文件，原有文件保持不变\r\n"
     L"  8   无法写出输出内容（--show、--adapters、--version）\r\n"
+    L"  10  已写成“计算机名-地址.txt”，保留了另一台计算机的文件（--provision）\r\n"
     L"  64  命令行有误\r\n";
 
 const CliText kUsage = {kUsageEnglish, kUsageChinese};
@@ -89,6 +98,7 @@ const CliText kAdaptersPointer = {
     L"运行 QuorvinCli.exe --adapters 可查看检测到的网卡，以及没有一块可用的原因。"};
 
 const CliText kUnknownOption = {L"unknown option %1", L"未知选项 %1"};
+const CliText kNoFolder = {L"%1 needs a FOLDER", L"%1 需要给出文件夹"};
 const CliText kSecondArgument = {L"one argument at most; %1 is a second one",
                                  L"最多只能给出一个参数，%1 是第二个"};
 
@@ -111,6 +121,14 @@ std::wstring AdaptersPointer(CliLanguage language) { return kAdaptersPointer.In(
 const wchar_t kVersionLine[] = L"QuorvinCli.exe " QUORVIN_VERSION_TEXT L"\r\n";
 
 CliCommand ParseCommandLine(const std::vector<std::wstring>& arguments, CliLanguage language) {
+  if (!arguments.empty() && arguments[0] == L"--provision") {
+    if (arguments.size() > 2) return Wrong(kSecondArgument, arguments[2], language);
+    if (arguments.size() < 2 || arguments[1].empty()) return Wrong(kNoFolder, L"--provision", language);
+    CliCommand command;
+    command.action = CliAction::kProvision;
+    command.path = arguments[1];
+    return command;
+  }
   if (!arguments.empty() && arguments[0] == L"--sealed-address") {
     if (arguments.size() > 1 && arguments[1] == arguments[0]) {
       return Wrong(kSecondArgument, arguments[1], language);

@@ -15,11 +15,12 @@ constexpr int kExitInvalidDevice = 4;
 // full disk): what a script read of it is incomplete.
 constexpr int kExitOutputFailed = 8;
 
-enum class CliAction { kGenerate, kShow, kAdapters, kHelp, kVersion, kWrong };
+enum class CliAction { kGenerate, kShow, kAdapters, kHelp, kVersion, kProvision, kWrong };
 
 struct CliCommand {
   CliAction action = CliAction::kGenerate;
-  std::wstring path;   // kGenerate: the path as given, or kDefaultActivationPath
+  std::wstring path;   // kGenerate: the path as given, or kDefaultActivationPath; kProvision:
+                       // the folder as given
   std::wstring fault;  // kWrong: one line saying what was wrong, in the language asked for
   // kGenerate given as "--sealed-address [PATH]": after success one more line on stdout,
   // kSealedAddressLine and the device address the file holds, so that a script names and
@@ -31,7 +32,8 @@ constexpr wchar_t kSealedAddressLine[] = L"sealed device address: ";
 
 // Reads the arguments after the program's name. An argument that starts with "-" is an
 // option (a file of such a name is reached as ".\-name"); "/?" and "/h" are help, any
-// other "/" begins a path. "--sealed-address" may take a PATH after it.
+// other "/" begins a path. "--sealed-address" may take a PATH after it, "--provision" takes
+// one FOLDER (cli/provision.h).
 CliCommand ParseCommandLine(const std::vector<std::wstring>& arguments, CliLanguage language);
 
 // 0 for success, 2 to 7 for the other outcomes in the order of GenerationOutcome.

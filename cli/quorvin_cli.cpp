@@ -21,6 +21,8 @@
 #include "cli/adapter_report.h"
 #include "cli/front_end.h"
 #include "cli/path_causes.h"
+#include "cli/provision.h"
+#include "cli/win32/win32_provision_share.h"
 #include "device/win32/device_readers.h"
 #include "messages/identity_warning.h"
 
@@ -43,9 +45,16 @@ bool WriteConsoleText(HANDLE handle, const std::wstring& text) {
          done == text.size();
 }
 
+// While set, what the commands print goes here instead: --provision keeps it for its log.
+std::wstring* g_captured = nullptr;
+
 // UTF-16 to a console, UTF-8 to a pipe or file. False when the stream is missing or did not
 // take all of the text (a closed pipe, a full disk).
 bool WriteText(DWORD stream, const std::wstring& text) {
+  if (g_captured != nullptr) {
+    *g_captured += text;
+    return true;
+  }
   const HANDLE handle = GetStdHandle(stream);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
   if (text.empty()) return true;
@@ -222,6 +231,57 @@ int ListAdapters() {
   return AreValidMacAddresses(device, first) ? 0 : kExitInvalidDevice;
 }
 
+// --provision's machine: the commands above, their output kept for the log.
+class CCliProvisionMachine : public CProvisionMachine {
+ public:
+  explicit CCliProvisionMachine(CliLanguage language) : m_language(language) {}
+  std::wstring ComputerName() override {
+    // %COMPUTERNAME%, as the logon and start-up scripts know it; the system's name without.
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 2] = {};
+    DWORD size = GetEnvironmentVariableW(L"COMPUTERNAME", name, MAX_COMPUTERNAME_LENGTH + 2);
+    if (size > 0 && size <= MAX_COMPUTERNAME_LENGTH + 1) return name;
+    size = MAX_COMPUTERNAME_LENGTH + 2;
+    return GetComputerNameW(name, &size) ? std::wstring(name, size) : std::wstring();
+  }
+  std::wstring DeviceAddress() override {
+    CAdapterChooser chooser(nullptr);
+    ReadAdapterList(chooser);
+    char device[kMacAddressTextSize] = {};
+    chooser.ChooseDevice(device);
+    return IsValidMacAddress(device) ? FromAnsiCodePage(device, std::strlen(device))
+                                     : std::wstring();
+  }
+  std::wstring AdapterLines() override {
+    std::wstring printed;
+    Captured(&printed, [] { ListAdapters(); });
+    return printed;
+  }
+  int Generate(const std::wstring& path, std::wstring* printed) override {
+    int code = 0;
+    Captured(printed, [&] { code = ::Generate(path, true, m_language); });
+    return code;
+  }
+  void Print(bool error, const std::wstring& line) override {
+    WriteLine(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE, line);
+  }
+
+ private:
+  template <typename Run>
+  static void Captured(std::wstring* into, Run run) {
+    into->clear();
+    g_captured = into;
+    run();
+    g_captured = nullptr;
+  }
+  CliLanguage m_language;
+};
+
+int RunProvision(const std::wstring& folder, CliLanguage language) {
+  CWin32ProvisionShare share;
+  CCliProvisionMachine machine(language);
+  return Provision(FullPathOf(folder), share, machine);
+}
+
 }  // namespace
 
 // The DLL rule and the stack guard are set before this runs (hardening/startup.cpp).
@@ -245,6 +305,8 @@ int wmain(int argc, wchar_t** argv) {
       return Show(language);
     case CliAction::kAdapters:
       return ListAdapters();
+    case CliAction::kProvision:
+      return RunProvision(command.path, language);
     case CliAction::kGenerate:
       break;
   }

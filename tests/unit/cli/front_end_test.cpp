@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/provision.h"
 #include "quorvin_version.h"
 #include "tests/unit/cli/same_facts.h"
 
@@ -77,6 +78,15 @@ TEST(ParseCommandLine, ActionsPathsAndFaults) {
        CliAction::kWrong,
        L"",
        L"one argument at most; \"b.txt\" is a second one"},
+      // A FOLDER, any text but an empty one: a drive's root and "-x" as well.
+      {{L"--provision", L"S:\\"}, CliAction::kProvision, L"S:\\", L""},
+      {{L"--provision", L"-x"}, CliAction::kProvision, L"-x", L""},
+      {{L"--provision"}, CliAction::kWrong, L"", L"\"--provision\" needs a FOLDER"},
+      {{L"--provision", L""}, CliAction::kWrong, L"", L"\"--provision\" needs a FOLDER"},
+      {{L"--provision", L"S:\\", L"T:\\"},
+       CliAction::kWrong,
+       L"",
+       L"one argument at most; \"T:\\\" is a second one"},
       // Only first: after a path it is a second argument, as any other.
       {{L"a.txt", L"--sealed-address"},
        CliAction::kWrong,
@@ -167,7 +177,7 @@ std::vector<int> ListedExitCodes(const std::wstring& usage) {
 // Both languages list every exit code the front-end gives, in the same order, with the
 // default path and every option.
 TEST(UsageText, BothLanguagesListTheSame) {
-  std::set<int> given = {kExitBadArguments, kExitOutputFailed};
+  std::set<int> given = {kExitBadArguments, kExitOutputFailed, kExitKeptOtherFile};
   for (const GenerationOutcome outcome :
        {GenerationOutcome::kSuccess, GenerationOutcome::kEmptyPath, GenerationOutcome::kPathTooLong,
         GenerationOutcome::kInvalidDevice, GenerationOutcome::kSealFailed,
@@ -181,7 +191,8 @@ TEST(UsageText, BothLanguagesListTheSame) {
   for (const CliLanguage language : {CliLanguage::kEnglish, CliLanguage::kChinese}) {
     const std::wstring usage = UsageText(language);
     for (const wchar_t* named :
-         {kDefaultActivationPath, L"--show", L"--adapters", L"--version", L"--help", L"/?"}) {
+         {kDefaultActivationPath, L"--show", L"--adapters", L"--version", L"--help", L"/?",
+          L"--provision"}) {
       EXPECT_NE(usage.find(named), std::wstring::npos) << testing::PrintToString(named);
     }
     EXPECT_EQ(usage.find(L'%'), std::wstring::npos) << "a mark left unfilled";

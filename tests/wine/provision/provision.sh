@@ -1,52 +1,65 @@
 #!/usr/bin/env bash
-# quorvin-provision.cmd under wine's cmd.exe, beside the QuorvinCli.exe it runs: a good run
-# (the file opens with the development key to the address its log records as sealed, the
-# log ends in "exit 0"), a read-only target (exit 7, the file left as it was), a folder with
-# a space that does not exist yet, a trailing backslash, a wrong command line; the
-# operating-system text the file holds under each Windows version wine can pose as; names
-# with & ^ ) and spaces in the folder, the computer name and the script's own folder, from a
-# wrapper that calls the script, and a second machine of such a name, whose file goes beside
-# the first one's; no address (exit 4, nothing written); two machines of one name started
-# at once, 20 rounds; and QuorvinCli.exe --version.
+# QuorvinCli.exe --provision FOLDER under wine: a good run (the file opens with the
+# development key to the address its log records as sealed, the log in FOLDER\logs ends in
+# "exit 0", and the reader's folder form reads FOLDER without a failed line), a read-only
+# target, a folder with a space that does not exist yet, a drive's root, a wrong command
+# line; the operating-system text under each Windows version wine can pose as; a hostile
+# share (the lock, the log, the logs folder or the target as a link, a folder or a file),
+# each refused with its cause and nothing elsewhere touched; quorvin-provision.cmd handing
+# over under wine's cmd.exe (odd names, its exit code, no QuorvinCli.exe beside it); no
+# address (exit 4, nothing written); two machines of one name started at once, 20 rounds.
 # Arguments: those of the pipeline tests, then SCRIPT VERSION.
 . "$(dirname "$0")/../pipeline/pipeline-env.sh"
 SCRIPT=$7
 VERSION=$8
 
 start_namespace eth0 02:12:34:56:78:9a eth1 02:12:34:56:78:9b
-# The script waits its turn with ping on 127.0.0.1.
-ip -n "$NS" link set lo up || fail "loopback does not come up"
+# An interrupted or timed-out run ends through the EXIT trap too: namespaces and servers go.
+trap 'exit 143' TERM INT HUP
 KIT=$DRIVE_C/quorvin-kit
-rm -rf "$KIT" "$DRIVE_C/prov" "$DRIVE_C/prov with space"
+rm -rf "$KIT" "$DRIVE_C/prov" "$DRIVE_C/prov with space" "$DRIVE_C/hostile"
 mkdir -p "$KIT"
 APP_DEFAULTS='HKCU\Software\Wine\AppDefaults\QuorvinCli.exe'
-CLEANUP_EXTRA='wine reg delete "$APP_DEFAULTS" /f >/dev/null 2>&1; rm -rf "$KIT" "$DRIVE_C/prov" "$DRIVE_C/prov with space"'
+ROOT_UNIX=$WORK/root
+CLEANUP_EXTRA='wine reg delete "$APP_DEFAULTS" /f >/dev/null 2>&1; rm -f "$WINEPREFIX/dosdevices/q:"; rm -rf "$KIT" "$DRIVE_C/prov" "$DRIVE_C/prov with space" "$DRIVE_C/hostile"'
 cp "$CLI" "$KIT/QuorvinCli.exe"
 # As the release ships it: CR LF line ends.
 sed 's/$/\r/' "$SCRIPT" >"$KIT/quorvin-provision.cmd"
 NAME=$(in_ns wine cmd /c 'echo %COMPUTERNAME%' | tr -d '\r\n')
 [ -n "$NAME" ] || { fail "wine sets no COMPUTERNAME"; finish; }
 
-# provision FOLDER... : runs the script with these arguments; leaves RC and OUT.
+# provision FOLDER... : runs QuorvinCli.exe --provision with these arguments; leaves RC,
+# OUT (stdout) and ERR (stderr).
 provision() {
-  in_ns wine cmd /c 'C:\quorvin-kit\quorvin-provision.cmd' "$@" >"$WORK/out" 2>&1
+  in_ns wine 'C:\quorvin-kit\QuorvinCli.exe' --provision "$@" >"$WORK/out" 2>"$WORK/err"
   RC=$?
   OUT=$(tr -d '\r' <"$WORK/out")
+  ERR=$(tr -d '\r' <"$WORK/err")
+}
+
+# folder_holds CASE FOLDER(unix) NAME... : FOLDER holds these names and nothing else (no
+# lock folder, no file made aside).
+folder_holds() {
+  local name=$1 folder=$2
+  shift 2
+  [ "$(ls -A "$folder" 2>&1 | LC_ALL=C sort | tr '\n' '|')" = "$(printf '%s\n' "$@" | LC_ALL=C sort | tr '\n' '|')" ] ||
+    fail "$name: $folder holds '$(ls -A "$folder" 2>&1 | tr '\n' '|')', expected '$*'"
 }
 
 # expect_run CASE FOLDER(unix) CODE MESSAGE : exit code, the log's lines (the front-end's
-# outcome message first, "exit CODE" last) and nothing else in FOLDER but the two files.
+# outcome message first, "exit CODE" last), and nothing else in FOLDER but the file and
+# the logs folder.
 expect_run() {
   local name=$1 folder=$2 code=$3 message=$4 log
-  [ "$RC" = "$code" ] || fail "$name: exit code $RC, expected $code: $OUT"
-  log=$folder/$NAME.log
+  [ "$RC" = "$code" ] || fail "$name: exit code $RC, expected $code: $OUT $ERR"
+  log=$folder/logs/$NAME.log
   [ -f "$log" ] || { fail "$name: no $log"; return; }
   [ "$(tail -n 1 "$log" | tr -d '\r')" = "exit $code" ] ||
     fail "$name: the log's last line is '$(tail -n 1 "$log")', expected 'exit $code'"
   [ "$(head -n 1 "$log" | tr -d '\r')" = "$message" ] ||
     fail "$name: the log begins '$(head -n 1 "$log")', expected '$message'"
-  [ "$(ls -A "$folder" | LC_ALL=C sort | tr '\n' ' ')" = "$NAME.log $NAME.txt " ] ||
-    fail "$name: $folder holds $(ls -A "$folder" | tr '\n' ' ')"
+  folder_holds "$name" "$folder" "$NAME.txt" logs
+  folder_holds "$name" "$folder/logs" "$NAME.log"
 }
 
 # expect_opens CASE WINDOWS_PATH : the file holds a document sealed with the development key.
@@ -54,12 +67,6 @@ expect_opens() {
   decode "$2" "$WORK/doc.json" && grep -q '"deviceInfo"' "$WORK/doc.json" ||
     fail "$1: $2 does not open with the development key: $(cat "$WORK/open-err")"
 }
-
-provision 'C:\prov'
-expect_run "good run" "$DRIVE_C/prov" 0 "$MSG_SUCCESS"
-expect_opens "good run" "C:\\prov\\$NAME.txt"
-grep -qxF "quorvin-provision: wrote \"C:\\prov\\$NAME.txt\""$'\r' "$DRIVE_C/prov/$NAME.log" ||
-  fail "good run: the log does not name the file written"
 
 # sealed_in WINDOWS_PATH : the device address the file holds.
 sealed_in() {
@@ -72,9 +79,21 @@ recorded_in() {
   lines=$(tr -d '\r' <"$1" | sed -n 's/^sealed device address: //p')
   [ -n "$lines" ] && [ "$(wc -l <<<"$lines")" = 1 ] && echo "$lines"
 }
+
+provision 'C:\prov'
+expect_run "good run" "$DRIVE_C/prov" 0 "$MSG_SUCCESS"
+expect_opens "good run" "C:\\prov\\$NAME.txt"
+grep -qxF "quorvin-provision: wrote \"C:\\prov\\$NAME.txt\""$'\r' "$DRIVE_C/prov/logs/$NAME.log" ||
+  fail "good run: the log does not name the file written"
+[ "$OUT" = "quorvin-provision: wrote \"C:\\prov\\$NAME.txt\"" ] || fail "good run: printed '$OUT'"
 GOOD=$(sealed_in "C:\\prov\\$NAME.txt")
-[ -n "$GOOD" ] && [ "$(recorded_in "$DRIVE_C/prov/$NAME.log")" = "$GOOD" ] ||
-  fail "good run: the log does not record the sealed address '$GOOD': $(cat "$DRIVE_C/prov/$NAME.log")"
+[ -n "$GOOD" ] && [ "$(recorded_in "$DRIVE_C/prov/logs/$NAME.log")" = "$GOOD" ] ||
+  fail "good run: the log does not record the sealed address '$GOOD': $(cat "$DRIVE_C/prov/logs/$NAME.log")"
+# The reader's folder form, as docs/reader.md and docs/administrators.md give it: one line
+# for the upload, status 0, and the logs passed over.
+in_ns wine "$OPENER" --json --key "$PRIVATE_KEY" 'C:\prov' >"$WORK/folder.json" 2>"$WORK/folder-err"
+[ "$?" = 0 ] && [ "$(wc -l <"$WORK/folder.json")" = 1 ] && grep -q '"status":0,' "$WORK/folder.json" ||
+  fail "the reader's folder form: $(cat "$WORK/folder.json" "$WORK/folder-err")"
 
 # What the front-end reports under each Windows version, set for QuorvinCli.exe alone and
 # removed afterwards (the prefix is shared). Without a supportedOS entry in the manifest,
@@ -102,7 +121,7 @@ provision 'C:\prov'
 expect_run "read-only target" "$DRIVE_C/prov" 7 "$MSG_SUCCESS"
 cmp -s "$WORK/before.txt" "$DRIVE_C/prov/$NAME.txt" || fail "read-only target: the file changed"
 grep -qF "quorvin-provision: \"C:\\prov\\$NAME.txt\" is a folder, a read-only file, or in use: it is left as it was" \
-  "$DRIVE_C/prov/$NAME.log" || fail "read-only target: the log does not say why: $(cat "$DRIVE_C/prov/$NAME.log")"
+  "$DRIVE_C/prov/logs/$NAME.log" || fail "read-only target: the log does not say why: $(cat "$DRIVE_C/prov/logs/$NAME.log")"
 in_ns wine cmd /c attrib -r "C:\\prov\\$NAME.txt" >/dev/null 2>&1
 
 # A folder with a space, two levels of it missing, and given with a trailing backslash.
@@ -110,50 +129,86 @@ provision 'C:\prov with space\new folder\'
 expect_run "folder with a space" "$DRIVE_C/prov with space/new folder" 0 "$MSG_SUCCESS"
 expect_opens "folder with a space" "C:\\prov with space\\new folder\\$NAME.txt"
 
+# A drive's root is a folder like any other: Q: is a folder of the work area here.
+mkdir -p "$ROOT_UNIX"
+ln -sfn "$ROOT_UNIX" "$WINEPREFIX/dosdevices/q:"
+provision 'Q:\'
+expect_run "a drive's root" "$ROOT_UNIX" 0 "$MSG_SUCCESS"
+expect_opens "a drive's root" "Q:\\$NAME.txt"
+rm -f "$WINEPREFIX/dosdevices/q:"
+
 provision
-[ "$RC" = 64 ] && grep -q '^Usage: quorvin-provision.cmd FOLDER' <<<"$OUT" ||
-  fail "no folder: exit $RC, printed '$OUT'"
+[ "$RC" = 64 ] && grep -q '"--provision" needs a FOLDER' <<<"$ERR" ||
+  fail "no folder: exit $RC, printed '$ERR'"
 provision 'C:\prov' 'C:\other'
 [ "$RC" = 64 ] || fail "two folders: exit $RC"
 [ ! -e "$DRIVE_C/other" ] || fail "two folders: C:\\other was made"
 
-# device_address_now : this namespace's device address, as --adapters gives it.
-device_address_now() {
-  run_cli --adapters
-  sed -n 's/^device address: \([0-9A-F-]\{17\}\) .*/\1/p' <<<"$OUT"
-}
+# A hostile share: what another machine (any machine may write the share) or a user put
+# where a run expects its lock, its log, its logs folder or its file. Each is refused with
+# its cause, what the link points at is left alone, and nothing is left of the run.
+# case | what is put in place (a shell command, run in the folder) | exit code | cause
+H=$DRIVE_C/hostile
+ELSEWHERE=$WORK/elsewhere
+# wine shows a Unix symbolic link to a folder as a link (0x410), one to a file as the file
+# itself: the links here point at folders, and one to a file shows what wine's rename does
+# with it (the link is replaced, what it pointed at is left).
+hostile=(
+  "the lock a link|ln -s '$ELSEWHERE' '$NAME.lock'|7|\"C:\\hostile\\$NAME.lock\" is a link (a junction, symbolic link or mount point), not the folder"
+  "the lock a file|echo x >'$NAME.lock'|7|\"C:\\hostile\\$NAME.lock\" is a file, not the folder that gives runs of one name their turn"
+  "the logs a link|ln -s '$ELSEWHERE' logs|6|\"C:\\hostile\\logs\" is a link (a junction, symbolic link or mount point), not the folder for the logs"
+  "the logs a file|echo x >logs|6|\"C:\\hostile\\logs\" is a file, not the folder for the logs"
+  "the log a link|mkdir logs && ln -s '$ELSEWHERE' 'logs/$NAME.log'|7|\"C:\\hostile\\logs\\$NAME.log\" is a link (a junction, symbolic link or mount point): it is left as it was, and this run's file is not put in place"
+  "the log a folder|mkdir -p 'logs/$NAME.log'|7|\"C:\\hostile\\logs\\$NAME.log\" is a folder: it is left as it was, and this run's file is not put in place"
+  "the target a link|ln -s '$ELSEWHERE' '$NAME.txt'|7|\"C:\\hostile\\$NAME.txt\" is a link (a junction, symbolic link or mount point): it is left as it was"
+  "the target a folder|mkdir '$NAME.txt'|7|\"C:\\hostile\\$NAME.txt\" is a folder, a read-only file, or in use: it is left as it was"
+  "the target a link to a file|ln -s '$ELSEWHERE/precious.txt' '$NAME.txt'|0|wrote \"C:\\hostile\\$NAME.txt\""
+)
+CLEANUP_EXTRA+='; rm -rf "$ELSEWHERE"'
+for entry in "${hostile[@]}"; do
+  IFS='|' read -r what put code cause <<<"$entry"
+  rm -rf "$H" "$ELSEWHERE"
+  mkdir -p "$H" "$ELSEWHERE"
+  echo "another machine's" >"$ELSEWHERE/precious.txt"
+  (cd "$H" && eval "$put") || { fail "$what: could not prepare it"; continue; }
+  find "$H" "$ELSEWHERE" -printf '%p %y %l\n' | LC_ALL=C sort >"$WORK/before-hostile"
+  provision 'C:\hostile'
+  [ "$RC" = "$code" ] || fail "$what: exit code $RC, expected $code: $ERR"
+  grep -qF "quorvin-provision: $cause" <<<"$ERR$OUT" || fail "$what: no line '$cause': $ERR"
+  [ "$(cat "$ELSEWHERE/precious.txt")" = "another machine's" ] && [ "$(ls -A "$ELSEWHERE")" = precious.txt ] ||
+    fail "$what: the link's target changed: $(ls -lA "$ELSEWHERE")"
+  # Every entry stays as it was (a link a link, to the same place); only the logs folder
+  # and the run's log may have come, and the file where nothing was in its way.
+  find "$H" "$ELSEWHERE" -printf '%p %y %l\n' | LC_ALL=C sort >"$WORK/after-hostile"
+  LC_ALL=C comm -13 "$WORK/after-hostile" "$WORK/before-hostile" >"$WORK/gone-hostile"
+  LC_ALL=C comm -13 "$WORK/before-hostile" "$WORK/after-hostile" |
+    grep -vxF -e "$H/logs d " -e "$H/logs/$NAME.log f " >"$WORK/new-hostile"
+  if [ "$code" = 0 ]; then
+    grep -vxF "$H/$NAME.txt l $ELSEWHERE/precious.txt" "$WORK/gone-hostile" >"$WORK/gone-other"
+    mv "$WORK/gone-other" "$WORK/gone-hostile"
+    grep -vxF "$H/$NAME.txt f " "$WORK/new-hostile" >"$WORK/new-other"
+    mv "$WORK/new-other" "$WORK/new-hostile"
+  fi
+  [ ! -s "$WORK/gone-hostile" ] && [ ! -s "$WORK/new-hostile" ] ||
+    fail "$what: gone: $(cat "$WORK/gone-hostile"); new: $(cat "$WORK/new-hostile")"
+done
 
-# folder_holds CASE FOLDER(unix) NAME... : FOLDER holds these names and nothing else (no
-# lock folder, no file made aside).
-folder_holds() {
-  local name=$1 folder=$2
-  shift 2
-  [ "$(ls -A "$folder" 2>&1 | LC_ALL=C sort | tr '\n' '|')" = "$(printf '%s\n' "$@" | LC_ALL=C sort | tr '\n' '|')" ] ||
-    fail "$name: $folder holds '$(ls -A "$folder" 2>&1 | tr '\n' '|')', expected '$*'"
-}
-
-# Names cmd would take apart if they were not quoted: "&" runs what follows it (the wrapper
-# puts the trap's MARK.cmd and co.cmd first on PATH, which leave a mark), ")" ends a
-# bracketed block, "^" escapes the next character, and the script's own folder is like
-# "Program Files (x86)". The wrapper calls the script, as a wrapper must, and goes on
-# after it. A caret is not given through "call", which doubles it on Windows: the folders
-# with one are given on a wrapper line without it.
+# The script hands over: its arguments as given, inside their quotes, and the exit code
+# back. Names cmd would take apart if they were not quoted: "&" runs what follows it (the
+# wrapper puts the trap's MARK.cmd and co.cmd first on PATH, which leave a mark), ")" ends
+# a bracketed block, and the script's own folder is like "Program Files (x86)". The
+# computer name comes from %COMPUTERNAME%, as the front-end reads it.
 ODD_KIT_UNIX="$DRIVE_C/quorvin kit (x86) & co"
-CARET_KIT_UNIX="$DRIVE_C/quorvin kit ^x (x86)"
 ODD_NAME='LAB&MARK ^x )y'
-ODD_FOLDER='C:\prov&MARK )y'
 ODD_FOLDER_UNIX="$DRIVE_C/prov&MARK )y"
-CARET_FOLDER_UNIX="$DRIVE_C/prov ^x&MARK"
 TRAP="$DRIVE_C/quorvin-trap"
-CLEANUP_EXTRA+='; rm -rf "$ODD_KIT_UNIX" "$CARET_KIT_UNIX" "$ODD_FOLDER_UNIX" "$CARET_FOLDER_UNIX" "$TRAP"'
-rm -rf "$ODD_KIT_UNIX" "$CARET_KIT_UNIX" "$ODD_FOLDER_UNIX" "$CARET_FOLDER_UNIX" "$TRAP"
-mkdir -p "$ODD_KIT_UNIX" "$CARET_KIT_UNIX" "$TRAP"
+CLEANUP_EXTRA+='; rm -rf "$ODD_KIT_UNIX" "$ODD_FOLDER_UNIX" "$TRAP"'
+rm -rf "$ODD_KIT_UNIX" "$ODD_FOLDER_UNIX" "$TRAP"
+mkdir -p "$ODD_KIT_UNIX" "$TRAP"
 cp "$KIT/QuorvinCli.exe" "$KIT/quorvin-provision.cmd" "$ODD_KIT_UNIX/"
-cp "$KIT/QuorvinCli.exe" "$KIT/quorvin-provision.cmd" "$CARET_KIT_UNIX/"
 for trap in MARK co; do
   printf '@echo off\r\necho %%~n0>>"C:\\quorvin-trap\\ran.txt"\r\n' >"$TRAP/$trap.cmd"
 done
-# cmd's own text, as a wrapper file: no quoting by wine's command line in between.
 sed 's/$/\r/' >"$KIT/odd-call.cmd" <<'CMD'
 @echo off
 set "PATH=C:\quorvin-trap;%PATH%"
@@ -163,74 +218,32 @@ set "RC=%ERRORLEVEL%"
 echo after the call, exit %RC%
 exit /b %RC%
 CMD
-# The same without "call", as the wrapper's last line: wine's call gives 1 for every other
-# exit code than 0 of a batch file it calls (Windows gives the code itself).
-sed 's/$/\r/' >"$KIT/odd-last.cmd" <<'CMD'
-@echo off
-set "PATH=C:\quorvin-trap;%PATH%"
-set "COMPUTERNAME=LAB&MARK ^x )y"
-"C:\quorvin kit (x86) & co\quorvin-provision.cmd" "C:\prov&MARK )y"
-CMD
-sed 's/$/\r/' >"$KIT/odd-caret.cmd" <<'CMD'
-@echo off
-set "PATH=C:\quorvin-trap;%PATH%"
-"C:\quorvin kit ^x (x86)\quorvin-provision.cmd" "C:\prov ^x&MARK"
-CMD
-# wrapped CASE WRAPPER : runs C:\quorvin-kit\WRAPPER.cmd; leaves RC and OUT; nothing ran.
+# wrapped CASE COMMAND... : runs it under cmd; leaves RC and OUT; nothing ran.
 wrapped() {
-  in_ns wine cmd /c "C:\\quorvin-kit\\$2.cmd" >"$WORK/out" 2>&1
+  local name=$1
+  shift
+  in_ns wine cmd /c "$@" >"$WORK/out" 2>&1
   RC=$?
   OUT=$(tr -d '\r' <"$WORK/out")
-  [ ! -e "$TRAP/ran.txt" ] || fail "$1: a name ran $(tr -d '\r' <"$TRAP/ran.txt" | tr '\n' ' ')"
+  [ ! -e "$TRAP/ran.txt" ] || fail "$name: a name ran $(tr -d '\r' <"$TRAP/ran.txt" | tr '\n' ' ')"
 }
-
-wrapped "odd names" odd-call
+wrapped "odd names" 'C:\quorvin-kit\odd-call.cmd'
 [ "$RC" = 0 ] || fail "odd names: exit code $RC: $OUT"
 grep -qx "after the call, exit 0" <<<"$OUT" || fail "odd names: the wrapper did not go on after the call: $OUT"
-folder_holds "odd names" "$ODD_FOLDER_UNIX" "$ODD_NAME.log" "$ODD_NAME.txt"
-FIRST=$(sealed_in "$ODD_FOLDER\\$ODD_NAME.txt")
-[ -n "$FIRST" ] && [ "$(recorded_in "$ODD_FOLDER_UNIX/$ODD_NAME.log")" = "$FIRST" ] ||
-  fail "odd names: the file does not open to the address its log records"
-[ "$(tail -n 1 "$ODD_FOLDER_UNIX/$ODD_NAME.log" | tr -d '\r')" = "exit 0" ] &&
-  grep -qxF "quorvin-provision: wrote \"$ODD_FOLDER\\$ODD_NAME.txt\""$'\r' "$ODD_FOLDER_UNIX/$ODD_NAME.log" ||
-  fail "odd names: the log: $(cat "$ODD_FOLDER_UNIX/$ODD_NAME.log")"
-
-# And a log that another machine of the share could have written, whose recorded address
-# tries to run a command: it records no address, so its file is replaced.
-mkdir -p "$CARET_FOLDER_UNIX"
-cp "$WORK/before.txt" "$CARET_FOLDER_UNIX/$NAME.txt"
-printf 'sealed device address: 02"&MARK&"\r\ndevice address: 0)&MARK (adapter 1)\r\nexit 0\r\n' \
-  >"$CARET_FOLDER_UNIX/$NAME.log"
-wrapped "a caret" odd-caret
-[ "$RC" = 0 ] || fail "a caret: exit code $RC: $OUT"
-folder_holds "a caret" "$CARET_FOLDER_UNIX" "$NAME.log" "$NAME.txt"
-[ -n "$(sealed_in "C:\\prov ^x&MARK\\$NAME.txt")" ] || fail "a caret: the file does not open"
-
-# A second machine of that name: the first one's file and log stay; the second writes
-# NAME-ADDRESS.txt, which opens to its own address, exits 10 and names both addresses.
-cp "$ODD_FOLDER_UNIX/$ODD_NAME.txt" "$WORK/first.txt"
-cp "$ODD_FOLDER_UNIX/$ODD_NAME.log" "$WORK/first.log"
-in_ns wineserver -k 2>/dev/null
-wineserver -w
-ip -n "$NS" link set eth0 address 02:12:34:56:78:ac && ip -n "$NS" link set eth1 address 02:12:34:56:78:ab ||
-  fail "could not give the second machine its addresses"
-SECOND=$(device_address_now)
-[ -n "$SECOND" ] && [ "$SECOND" != "$FIRST" ] || fail "second machine: device address '$SECOND'"
-wrapped "second machine" odd-last
-[ "$RC" = 10 ] || fail "second machine: exit code $RC, expected 10: $OUT"
-cmp -s "$WORK/first.txt" "$ODD_FOLDER_UNIX/$ODD_NAME.txt" && cmp -s "$WORK/first.log" "$ODD_FOLDER_UNIX/$ODD_NAME.log" ||
-  fail "second machine: the first machine's file or log changed"
-folder_holds "second machine" "$ODD_FOLDER_UNIX" "$ODD_NAME.log" "$ODD_NAME.txt" \
-  "$ODD_NAME-$SECOND.log" "$ODD_NAME-$SECOND.txt"
-SECOND_LOG=$ODD_FOLDER_UNIX/$ODD_NAME-$SECOND.log
-[ "$(tail -n 1 "$SECOND_LOG" | tr -d '\r')" = "exit 10" ] || fail "second machine: the log does not end in 'exit 10'"
-kept="quorvin-provision: kept \"$ODD_FOLDER\\$ODD_NAME.txt\": its log records device address $FIRST, this machine's is $SECOND "
-newer="quorvin-provision: this machine's file is \"$ODD_FOLDER\\$ODD_NAME-$SECOND.txt\", newer than \"$ODD_FOLDER\\$ODD_NAME.txt\"; "
-grep -qF "$kept" "$SECOND_LOG" && grep -qF "$newer" "$SECOND_LOG" || fail "second machine: the log does not name both files and addresses: $(cat "$SECOND_LOG")"
-grep -qF "$kept" <<<"$OUT" || fail "second machine: the script's output does not say which file it kept: $OUT"
-[ "$(sealed_in "$ODD_FOLDER\\$ODD_NAME-$SECOND.txt")" = "$SECOND" ] &&
-  [ "$(recorded_in "$SECOND_LOG")" = "$SECOND" ] ||
-  fail "second machine: $ODD_NAME-$SECOND.txt does not open to the address its name and log give"
+folder_holds "odd names" "$ODD_FOLDER_UNIX" "$ODD_NAME.txt" logs
+[ -n "$(sealed_in "C:\\prov&MARK )y\\$ODD_NAME.txt")" ] &&
+  [ "$(tail -n 1 "$ODD_FOLDER_UNIX/logs/$ODD_NAME.log" | tr -d '\r')" = "exit 0" ] ||
+  fail "odd names: the file or the log: $(cat "$ODD_FOLDER_UNIX/logs/$ODD_NAME.log")"
+# A code other than 0 comes back as it is (the script as cmd's own command, not called).
+wrapped "the script's exit code" 'C:\quorvin-kit\quorvin-provision.cmd'
+[ "$RC" = 64 ] && grep -q '"--provision" needs a FOLDER' <<<"$OUT" || fail "the script's exit code: $RC: $OUT"
+# Without QuorvinCli.exe beside it, 9009; a Linux shell sees a process's exit code modulo
+# 256, so wine's cmd.exe gives it to this one as 49.
+rm "$ODD_KIT_UNIX/QuorvinCli.exe"
+printf '@echo off\r\n"C:\\quorvin kit (x86) & co\\quorvin-provision.cmd" "C:\\prov"\r\n' >"$KIT/no-cli.cmd"
+wrapped "no QuorvinCli.exe" 'C:\quorvin-kit\no-cli.cmd'
+[ "$RC" = 49 ] && grep -q '^quorvin-provision: no QuorvinCli.exe beside this script' <<<"$OUT" ||
+  fail "no QuorvinCli.exe: exit $RC, expected 49 (9009 modulo 256): $OUT"
 
 # Two machines: a second namespace whose wine session runs from a prefix of its own (one
 # wineserver serves one prefix, and lists the adapters of the namespace it started in),
@@ -241,15 +254,14 @@ in_b() { ip netns exec "$NS_B" env QUORVIN_WINEPREFIX="$PREFIX_B" WINEPREFIX="$P
 CLEANUP_EXTRA+='; in_b wineserver -k 2>/dev/null; WINEPREFIX=$PREFIX_B wineserver -w 2>/dev/null; quorvin_netns_remove "$NS_B"'
 quorvin_netns_remove "$NS_B"
 ip netns add "$NS_B" || { fail "no second namespace"; finish; }
-ip -n "$NS_B" link set lo up || fail "loopback does not come up in the second namespace"
 in_b bash -c ". '$(dirname "$0")/../wine-env.sh'; quorvin_prepare_prefix"
 SHARE_UNIX=$WORK/share
 mkdir -p "$SHARE_UNIX/kit"
-cp "$KIT/QuorvinCli.exe" "$KIT/quorvin-provision.cmd" "$SHARE_UNIX/kit/"
+cp "$KIT/QuorvinCli.exe" "$SHARE_UNIX/kit/"
 SHARE="Z:${SHARE_UNIX//\//\\}"
 
 # With only loopback, no address: exit 4, said why, and nothing made, not even the folder.
-in_b wine cmd /c "$SHARE\\kit\\quorvin-provision.cmd" "$SHARE\\none\\activation" >"$WORK/out" 2>&1
+in_b wine "$SHARE\\kit\\QuorvinCli.exe" --provision "$SHARE\\none\\activation" >"$WORK/out" 2>&1
 RC=$?
 OUT=$(tr -d '\r' <"$WORK/out")
 [ "$RC" = 4 ] || fail "no address: exit code $RC, expected 4: $OUT"
@@ -265,10 +277,11 @@ NAME_B=$(in_b wine cmd /c 'echo %COMPUTERNAME%' | tr -d '\r\n')
 [ "$NAME_B" = "$NAME" ] || fail "the second prefix's computer name is '$NAME_B', not '$NAME'"
 in_b wine "$CLI" --adapters >"$WORK/out" 2>&1
 ADDRESS_B=$(tr -d '\r' <"$WORK/out" | sed -n 's/^device address: \([0-9A-F-]\{17\}\) .*/\1/p')
-ADDRESS_A=$(device_address_now)
+run_cli --adapters
+ADDRESS_A=$(sed -n 's/^device address: \([0-9A-F-]\{17\}\) .*/\1/p' <<<"$OUT")
 [ -n "$ADDRESS_A" ] && [ -n "$ADDRESS_B" ] && [ "$ADDRESS_A" != "$ADDRESS_B" ] ||
   fail "the two machines' device addresses: '$ADDRESS_A' and '$ADDRESS_B'"
-# Warm servers, so that both scripts start within the same moment.
+# Warm servers, so that both front-ends start within the same moment.
 in_ns wineserver -p
 in_b wineserver -p
 
@@ -278,12 +291,13 @@ in_b wineserver -p
 ROUNDS=20
 wins_a=0
 started=$SECONDS
+echo "before the rounds: $SECONDS s"
 for round in $(seq "$ROUNDS"); do
   rm -rf "$SHARE_UNIX/activation"
   [ $((round % 2)) = 0 ] && mkdir "$SHARE_UNIX/activation"
-  in_ns wine cmd /c "$SHARE\\kit\\quorvin-provision.cmd" "$SHARE\\activation" >"$WORK/round-a" 2>&1 &
+  in_ns wine "$SHARE\\kit\\QuorvinCli.exe" --provision "$SHARE\\activation" >"$WORK/round-a" 2>&1 &
   pid_a=$!
-  in_b wine cmd /c "$SHARE\\kit\\quorvin-provision.cmd" "$SHARE\\activation" >"$WORK/round-b" 2>&1 &
+  in_b wine "$SHARE\\kit\\QuorvinCli.exe" --provision "$SHARE\\activation" >"$WORK/round-b" 2>&1 &
   pid_b=$!
   wait "$pid_a"
   rc_a=$?
@@ -297,10 +311,11 @@ for round in $(seq "$ROUNDS"); do
       continue
       ;;
   esac
-  folder_holds "round $round" "$SHARE_UNIX/activation" "$NAME.log" "$NAME.txt" "$NAME-$loser.log" "$NAME-$loser.txt"
+  folder_holds "round $round" "$SHARE_UNIX/activation" "$NAME.txt" "$NAME-$loser.txt" logs
+  folder_holds "round $round" "$SHARE_UNIX/activation/logs" "$NAME.log" "$NAME-$loser.log"
   for entry in "$NAME|$winner|0" "$NAME-$loser|$loser|10"; do
     IFS='|' read -r base address code <<<"$entry"
-    log=$SHARE_UNIX/activation/$base.log
+    log=$SHARE_UNIX/activation/logs/$base.log
     [ "$(sealed_in "$SHARE\\activation\\$base.txt")" = "$address" ] ||
       fail "round $round: $base.txt does not open to $address"
     [ "$(recorded_in "$log")" = "$address" ] || fail "round $round: $base.log does not record $address: $(cat "$log")"
