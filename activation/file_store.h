@@ -20,7 +20,7 @@ class CActivationFile {
 // What a wait for the activation file lock ended in.
 enum class ActivationLockResult {
   kHeld,
-  kUnavailable,  // the lock could be neither opened nor made
+  kUnavailable,  // the lock file could be neither opened nor made
   kTimedOut,     // another writer kept it past the bounded wait
 };
 
@@ -56,10 +56,11 @@ class CActivationFileStore {
   virtual bool IsExistingDirectory(const std::wstring& path) = 0;
   virtual bool MakeDirectory(const std::wstring& path) = 0;  // default security
 
-  // Serialises activation file writers, in this process and in the other sessions' and
-  // accounts' processes; not recursive. Waits a bounded time; only a kHeld lock is to be
+  // Serialises the writers of the activation file at path (narrow), in this process and in
+  // the other sessions', accounts' and machines' processes (activation_file_lock.h); not
+  // recursive. The target's folder exists. Waits a bounded time; only a kHeld lock is to be
   // unlocked.
-  virtual ActivationLockResult LockActivationFile() = 0;
+  virtual ActivationLockResult LockActivationFile(const std::string& path) = 0;
   virtual void UnlockActivationFile() = 0;
 
   // True when the file calls take names over MAX_PATH: the system allows long paths and

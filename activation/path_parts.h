@@ -5,6 +5,24 @@
 #include <string>
 #include <vector>
 
+// The separator rule both front-ends' paths follow: "/" separates names as "\" does, as
+// Windows' own file calls take it, and becomes "\", so that every later step splits the
+// path where the file system will and a folder has one spelling. A path with "/" left in
+// it would be cut at the wrong place: its folders would be neither made nor looked at.
+inline std::wstring WithBackslashes(std::wstring path) {
+  for (wchar_t& c : path) c = c == L'/' ? L'\\' : c;
+  return path;
+}
+
+// The same rule for a narrow path in any of Windows' ANSI code pages: no character of a
+// multi-byte code page has the byte 0x2F ("/") as a part (their later bytes are 0x30 or
+// above, UTF-8's 0x80 or above), so each such byte is a "/". The byte 0x5C may be such a
+// part, which is why the other steps split the path in UTF-16.
+inline std::string WithBackslashes(std::string narrowPath) {
+  for (char& c : narrowPath) c = c == '/' ? '\\' : c;
+  return narrowPath;
+}
+
 // What comes before the last "\"; empty when there is none.
 inline std::wstring FolderPart(const std::wstring& path) {
   const std::size_t last = path.rfind(L'\\');

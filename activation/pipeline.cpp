@@ -25,8 +25,8 @@ std::string FingerprintOf(const char* address) {
 // Holds the activation file lock for a scope, when the wait for it got it.
 class CActivationFileLock {
  public:
-  explicit CActivationFileLock(CActivationFileStore& store)
-      : m_store(store), m_result(store.LockActivationFile()) {}
+  CActivationFileLock(CActivationFileStore& store, const std::string& path)
+      : m_store(store), m_result(store.LockActivationFile(path)) {}
   ~CActivationFileLock() {
     if (m_result == ActivationLockResult::kHeld) m_store.UnlockActivationFile();
   }
@@ -99,10 +99,15 @@ GenerationOutcome GenerateFromPathField(const wchar_t* fieldText, CDeviceFacts& 
   return GenerateActivationFile(narrowPath, facts, sealer, store, sink, names);
 }
 
-GenerationOutcome GenerateActivationFile(const char* narrowPath, CDeviceFacts& facts,
+GenerationOutcome GenerateActivationFile(const char* typedPath, CDeviceFacts& facts,
                                          CDocumentSealer& sealer, CActivationFileStore& store,
                                          CMessageSink& sink, FileCallNames* names) {
-  if (!FitsNarrowPath(narrowPath)) return Report(GenerationOutcome::kPathTooLong, sink);
+  if (!FitsNarrowPath(typedPath)) return Report(GenerationOutcome::kPathTooLong, sink);
+  // One spelling from here on: each folder that is looked at and held is the one the file
+  // calls go through.
+  char narrowPath[kNarrowPathSize] = {};
+  const std::string slashed = WithBackslashes(std::string(typedPath));
+  std::memcpy(narrowPath, slashed.c_str(), slashed.size() + 1);
 
   std::string document;
   if (!ComposeActivationDocument(facts, &document)) {
@@ -245,7 +250,7 @@ bool WriteActivationFile(const char* sealedText, const char* narrowPath,
                          HeldEntry* target) {
   // Held across the probe as well: another writer's replace in between would make the
   // target look locked.
-  const CActivationFileLock hold(store);
+  const CActivationFileLock hold(store, narrowPath);
   if (lock != nullptr) *lock = hold.Result();
   // Without it another writer could replace the target in the middle of this one.
   if (hold.Result() != ActivationLockResult::kHeld) return false;

@@ -51,18 +51,19 @@ struct FileCallNames {
   std::wstring refused;  // the name, or the folder's or file's path, that refusal names
 };
 
-// The generate button's part: refuses an exactly empty field text, makes the narrow path
-// (refused when over 1,023 bytes) and runs GenerateActivationFile. Shows one message
+// The generate button's part, and the front-end's: refuses an exactly empty field text,
+// makes the narrow path (refused when over 1,023 bytes) and runs GenerateActivationFile,
+// which takes "/" as "\". Shows one message
 // through sink and returns its outcome.
 GenerationOutcome GenerateFromPathField(const wchar_t* fieldText, CDeviceFacts& facts,
                                         CDocumentSealer& sealer, CActivationFileStore& store,
                                         CMessageSink& sink, FileCallNames* names = nullptr);
 
-// The pipeline proper for a narrow path; a path over 1,023 bytes is refused before
-// anything runs. A path that begins with kExtendedPathPrefix, or whose write would give the
-// file calls a name over kFileCallNameLimit characters while the store does not allow long
-// paths, ends in kWriteFailed before any directory is made; so does a write for which the
-// activation file lock could not be had. A reserved device name or a name ending in a
+// The pipeline proper for a narrow path, "/" taken as "\" (WithBackslashes); a path over
+// 1,023 bytes is refused before anything runs. A path that begins with kExtendedPathPrefix, or
+// whose write would give the file calls a name over kFileCallNameLimit characters while the store
+// does not allow long paths, ends in kWriteFailed before any directory is made; so does a write for
+// which the activation file lock could not be had. A reserved device name or a name ending in a
 // blank or dot ends in kDirectoryFailed (among the folders) or kWriteFailed (the file's
 // name), a missing folder over kDirectoryCallNameLimit without long paths in
 // kDirectoryFailed, all before any directory is made. An elevated store's run holds each

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <vector>
 
 #include "activation/pipeline.h"
 #include "activation/win32/ui_text.h"
@@ -11,6 +12,7 @@
 #include "activation/win32/win32_file_store.h"
 #include "app/about_dlg.h"
 #include "app/quorvin_app.h"
+#include "device/win32/device_readers.h"
 #include "messages/identity_warning.h"
 #include "res/resource.h"
 
@@ -150,12 +152,17 @@ void CQuorvinDlg::OnGenerateClicked() {
       GenerationOutcome::kSuccess) {
     return;
   }
-  // The outcome box stays as it is; a file that may not last gets a warning of its own,
-  // in the front-end's words.
-  std::wstring warning;
+  // The outcome box stays as it is; a file that may not last, or whose processor text is
+  // an emulator's, gets a warning of its own, in the front-end's words.
+  const CliLanguage language = LanguageOfUiLanguage(::GetUserDefaultUILanguage());
+  std::vector<std::wstring> lines =
+      AddressWarningLines(facts.deviceAddress(), facts.firstAddress(), language);
   for (const std::wstring& line :
-       AddressWarningLines(facts.deviceAddress(), facts.firstAddress(),
-                           LanguageOfUiLanguage(::GetUserDefaultUILanguage()))) {
+       ProcessorNoteLines(X64EmulationOf(ProcessMachines()), facts.cpuModel(), language)) {
+    lines.push_back(line);
+  }
+  std::wstring warning;
+  for (const std::wstring& line : lines) {
     if (!warning.empty()) warning += L"\n";
     warning += line;
   }
@@ -247,6 +254,8 @@ void CQuorvinDlg::ReleaseControlNames() {
   m_accPropServices->Release();
   m_accPropServices = nullptr;
 }
+
+MachineAnswer CQuorvinDlg::ProcessMachines() const { return ReadProcessMachines(); }
 
 PIDLIST_ABSOLUTE CQuorvinDlg::ShowFolderBrowser(BROWSEINFOW* browse) {
   return ::SHBrowseForFolderW(browse);

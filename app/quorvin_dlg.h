@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "afx/afx.h"
+#include "device/machine_emulation.h"
 
 struct IAccPropServices;
 
@@ -45,6 +46,9 @@ class CQuorvinDlg : public CDialogEx {
   virtual void ReleaseControlNames();
   // SHBrowseForFolderW; browse->lpfn tells when the browser was shown.
   virtual PIDLIST_ABSOLUTE ShowFolderBrowser(BROWSEINFOW* browse);
+  // What IsWow64Process2 says of this process (ReadProcessMachines): whether the processor
+  // text is an x64 emulator's.
+  virtual MachineAnswer ProcessMachines() const;
 
   DECLARE_MESSAGE_MAP()
 

@@ -73,12 +73,14 @@ const CliText kUnchecked = {
     L"rights writes only where it can; nothing was written",
     L"无法打开 %1 以确认它不是链接；以管理员权限运行时只写入能确认的位置；未写入任何内容"};
 const CliText kLockUnavailable = {
-    L"the lock %1 that keeps this machine's writers of the file apart could be neither opened "
-    L"nor made; nothing was written",
-    L"无法打开也无法创建锁 %1（它让本机写入该文件的程序依次进行）；未写入任何内容"};
+    L"the lock file %1 that keeps the writers of the folder's file apart could be neither "
+    L"opened nor made (no right to make files there, or a folder of that name); nothing was "
+    L"written",
+    L"无法打开也无法创建锁文件 %1（它让写入该文件夹中文件的程序依次进行；没有在此创建文件的权限，"
+    L"或有同名文件夹）；未写入任何内容"};
 const CliText kLockTimedOut = {
-    L"another program held the lock %1 for over %2 seconds; nothing was written",
-    L"另一个程序占用锁 %1 超过 %2 秒；未写入任何内容"};
+    L"another program held the lock file %1 for over %2 seconds; nothing was written",
+    L"另一个程序占用锁文件 %1 超过 %2 秒；未写入任何内容"};
 
 // Characters no Windows file or folder name may hold, each once.
 std::wstring ForbiddenCharacters(const std::wstring& name) {
@@ -134,12 +136,14 @@ std::wstring ExtendedPrefixFault(CliLanguage language) {
   return Line(kExtendedPrefix, language, kExtendedPathPrefix);
 }
 
-std::wstring LockFault(ActivationLockResult lock, CliLanguage language) {
+std::wstring LockFault(ActivationLockResult lock, const std::wstring& target,
+                       CliLanguage language) {
+  const std::wstring lockFile = ActivationFileLockPath(target);
   if (lock == ActivationLockResult::kTimedOut) {
     return FilledIn(kLockTimedOut.In(language),
-                    {Quoted(kActivationFileLockName), Number(kActivationFileLockWaitSeconds)});
+                    {Quoted(lockFile), Number(kActivationFileLockWaitSeconds)});
   }
-  return Line(kLockUnavailable, language, kActivationFileLockName);
+  return Line(kLockUnavailable, language, lockFile);
 }
 
 std::wstring PathRefusalCause(PathRefusal refusal, const std::wstring& refused,

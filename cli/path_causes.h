@@ -35,8 +35,9 @@ std::wstring PathLengthFault(std::size_t pathLength, std::size_t temporaryLength
 // Why the pipeline refused a path that begins with the extended-length prefix "\\?\".
 std::wstring ExtendedPrefixFault(CliLanguage language);
 
-// Why a write ended without the activation file lock: lock is kUnavailable or kTimedOut.
-std::wstring LockFault(ActivationLockResult lock, CliLanguage language);
+// Why a write of the file at target (the path the file calls see) ended without the
+// activation file lock: lock is kUnavailable or kTimedOut. Names the lock file.
+std::wstring LockFault(ActivationLockResult lock, const std::wstring& target, CliLanguage language);
 
 // Why the pipeline refused the path before the file calls tried it: refused is the name or
 // path it names (FileCallNames). Empty for PathRefusal::kNone.

@@ -1,9 +1,10 @@
 // QuorvinCli.exe [PATH | --show | --adapters | --version | --help]: writes this machine's
 // activation information file to PATH (or the default path) and prints the one outcome
 // message, shows the document unsealed, lists the adapters and what the choice made of them,
-// or prints its version. The exit code tells the outcome, so that provisioning scripts can
-// act on it. The decisions are portable (front_end.h, adapter_report.h, path_causes.h); this
-// file holds the console and the file system's answers.
+// or prints its version. After a generation, --show and --adapters a line on the error
+// stream says when the processor text is an x64 emulator's. The exit code tells the outcome, so
+// that provisioning scripts can act on it. The decisions are portable (front_end.h,
+// adapter_report.h, path_causes.h); this file holds the console and the file system's answers.
 #include <windows.h>
 
 #include <cstring>
@@ -76,6 +77,14 @@ class CConsoleSink : public CMessageSink {
   DWORD m_stream;
 };
 
+// On the error stream: the output streams hold what scripts read.
+void NoteEmulatedProcessor(const char* cpuModel, CliLanguage language) {
+  for (const std::wstring& line :
+       ProcessorNoteLines(X64EmulationOf(ReadProcessMachines()), cpuModel, language)) {
+    WriteLine(STD_ERROR_HANDLE, line);
+  }
+}
+
 void ReportInvalidDevice(DWORD stream, CliLanguage language) {
   WriteLine(stream, FromUtf8(OutcomeMessage(GenerationOutcome::kInvalidDevice)));
   WriteLine(stream, AdaptersPointer(language));
@@ -112,8 +121,10 @@ class CWin32PathInspector : public CPathInspector {
   }
 };
 
-// Relative to the current folder, "/" as "\"; the text as given when it cannot be made.
-std::wstring FullPathOf(const std::wstring& path) {
+// Relative to the current folder, "/" as "\" as the window's path is taken
+// (WithBackslashes); the text so taken when it cannot be made.
+std::wstring FullPathOf(const std::wstring& typed) {
+  const std::wstring path = WithBackslashes(typed);
   if (path.empty()) return path;
   const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (size == 0) return path;
@@ -124,13 +135,11 @@ std::wstring FullPathOf(const std::wstring& path) {
   // A last name that is a device's ("NUL", "com1.txt") becomes "\\.\NUL", one that ends in
   // blanks or dots loses them: the name stays as typed after its folder, so that the
   // pipeline refuses it by name.
-  std::wstring slashed = path;
-  for (wchar_t& c : slashed) c = c == L'/' ? L'\\' : c;
-  const std::wstring name = NamePart(slashed);
-  const bool device = full.rfind(L"\\\\.\\", 0) == 0 && slashed.rfind(L"\\\\", 0) != 0;
+  const std::wstring name = NamePart(path);
+  const bool device = full.rfind(L"\\\\.\\", 0) == 0 && path.rfind(L"\\\\", 0) != 0;
   const bool cut = !name.empty() && name != L"." && name != L".." && NamePart(full) != name;
   if (device || cut) {
-    const std::wstring folder = FolderPart(slashed);
+    const std::wstring folder = FolderPart(path);
     std::wstring base = FullPathOf(folder.empty() ? L".\\" : folder + L"\\");
     if (base.empty() || base.back() != L'\\') base += L'\\';
     return base + name;
@@ -163,6 +172,7 @@ int Generate(const std::wstring& argument, bool sealedAddress, CliLanguage langu
            AddressWarningLines(facts.deviceAddress(), facts.firstAddress(), language)) {
         WriteLine(STD_ERROR_HANDLE, line);
       }
+      NoteEmulatedProcessor(facts.cpuModel(), language);
       break;
     case GenerationOutcome::kInvalidDevice:
       WriteLine(STD_OUTPUT_HANDLE, AdaptersPointer(language));
@@ -178,7 +188,7 @@ int Generate(const std::wstring& argument, bool sealedAddress, CliLanguage langu
       if (names.refusal != PathRefusal::kNone) {
         WriteLine(STD_OUTPUT_HANDLE, PathRefusalCause(names.refusal, names.refused, language));
       } else if (names.lock != ActivationLockResult::kHeld) {
-        WriteLine(STD_OUTPUT_HANDLE, LockFault(names.lock, language));
+        WriteLine(STD_OUTPUT_HANDLE, LockFault(names.lock, names.path, language));
       } else if (names.extendedPrefix) {
         WriteLine(STD_OUTPUT_HANDLE, ExtendedPrefixFault(language));
       } else if (names.tooLong) {
@@ -198,7 +208,8 @@ int Generate(const std::wstring& argument, bool sealedAddress, CliLanguage langu
 
 // The document's bytes alone to a file or pipe; to a console, its text.
 int Show(CliLanguage language) {
-  CWin32DeviceFacts facts;
+  CWin32DeviceFacts platformFacts;
+  CAddressKeepingFacts facts(platformFacts);
   std::string document;
   if (!ComposeActivationDocument(facts, &document)) {
     // On the error stream, so that a redirected output never holds anything but a document.
@@ -211,10 +222,11 @@ int Show(CliLanguage language) {
       IsConsole(output)
           ? WriteConsoleText(output, FromAnsiCodePage(document.data(), document.size()))
           : WriteBytes(output, document.data(), document.size());
+  NoteEmulatedProcessor(facts.cpuModel(), language);
   return written ? 0 : kExitOutputFailed;
 }
 
-int ListAdapters() {
+int ListAdapters(CliLanguage language) {
   std::vector<AdapterDecision> decisions;
   CAdapterChooser chooser(&decisions);
   const bool listRead = ReadAdapterList(chooser);
@@ -228,6 +240,9 @@ int ListAdapters() {
   }
   // A report that did not arrive whole is the first thing a script must hear of.
   if (!written) return kExitOutputFailed;
+  char cpuModel[kCpuModelTextSize] = {};
+  GetCpuModelText(cpuModel);
+  NoteEmulatedProcessor(cpuModel, language);
   return AreValidMacAddresses(device, first) ? 0 : kExitInvalidDevice;
 }
 
@@ -304,7 +319,7 @@ int wmain(int argc, wchar_t** argv) {
     case CliAction::kShow:
       return Show(language);
     case CliAction::kAdapters:
-      return ListAdapters();
+      return ListAdapters(language);
     case CliAction::kProvision:
       return RunProvision(command.path, language);
     case CliAction::kGenerate:

@@ -31,6 +31,15 @@ const CliText kKeepMulticast = {
     L"generate again.",
     L"网卡不应使用组播地址；请检查网卡设置，然后重新生成。"};
 
+// %1 the processor text. What the centre makes of the file is the same; what it must not
+// take the text for is told.
+const CliText kEmulatedProcessor = {
+    L"note: this x64 program runs emulated on an ARM64 processor (Windows on ARM): the "
+    L"processor text \"%1\" is the emulator's, not the processor's, and reads alike on every "
+    L"such machine; the file still tells the machine by its addresses.",
+    L"注意：此 x64 程序在 ARM64 处理器上以仿真方式运行（Windows on ARM）：处理器文本“%1”来自"
+    L"仿真器，而非处理器本身，在每台此类设备上都相同；该文件仍以网卡地址区分本机。"};
+
 std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 const CliText& AdviceFor(unsigned notes) {
@@ -53,6 +62,12 @@ void CAddressKeepingFacts::ReadFirstMacAddress(char (&text)[kMacAddressTextSize]
   m_first[kMacAddressTextSize - 1] = '\0';
 }
 
+void CAddressKeepingFacts::ReadCpuModelText(char (&text)[kCpuModelTextSize]) {
+  m_facts.ReadCpuModelText(text);
+  std::memcpy(m_cpuModel, text, sizeof m_cpuModel);
+  m_cpuModel[kCpuModelTextSize - 1] = '\0';
+}
+
 void CAddressKeepingFacts::ReadDeviceMacAddress(char (&text)[kMacAddressTextSize]) {
   m_facts.ReadDeviceMacAddress(text);
   std::memcpy(m_device, text, sizeof m_device);
@@ -73,4 +88,17 @@ std::vector<std::wstring> AddressWarningLines(const char* deviceAddress, const c
   if (device) AddLine(kDeviceAddressNoted, deviceAddress, deviceNotes, language, &lines);
   if (first) AddLine(kFirstAddressNoted, firstAddress, firstNotes, language, &lines);
   return lines;
+}
+
+std::vector<std::wstring> ProcessorNoteLines(X64Emulation emulation, const char* cpuModel,
+                                             CliLanguage language) {
+  if (emulation != X64Emulation::kOnArm64) return {};
+  // A brand string is printable ASCII; another byte, which a processor should not give, is
+  // shown as "?" rather than read in some code page.
+  std::wstring text;
+  for (const char* c = cpuModel; *c != '\0'; ++c) {
+    const unsigned char byte = static_cast<unsigned char>(*c);
+    text += byte >= 0x20 && byte < 0x7F ? static_cast<wchar_t>(byte) : L'?';
+  }
+  return {FilledIn(kEmulatedProcessor.In(language), {text})};
 }

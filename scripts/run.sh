@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The main job: build the Windows programs and run them under wine. With a display
-# ($DISPLAY set) it opens Quorvin.exe, the window users run; without one it runs the
-# console front-end QuorvinCli.exe, which writes C:\Vandrel\ActiveInfo.txt inside the
-# wine prefix, then shows what the file holds, read back with the development key.
+# The main job: build the Windows programs and run them under wine, in one wine prefix
+# (build/windows/wineprefix) with a display or without. With a display ($DISPLAY set) it
+# opens Quorvin.exe, the window users run; without one it runs the console front-end
+# QuorvinCli.exe, which writes C:\Vandrel\ActiveInfo.txt inside the wine prefix. Either way
+# it then says where the file went and shows what it holds, read back with the development
+# key.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,14 +15,9 @@ cmake --build --preset windows --target Quorvin quorvin_cli quorvin-open >build/
   || { tail -n 60 build/windows.build.log; exit 1; }
 
 bin=$root/build/windows
-# The window opens in the stand-in for a Chinese Windows that the window tests and
-# scripts/screenshot.sh use (its fonts, font links and locale), so it looks as the README
-# shows it; the console front-end runs in the plain prefix.
-if [ -n "${DISPLAY:-}" ]; then
-  export QUORVIN_WINEPREFIX=$bin/wineprefix-window
-else
-  export QUORVIN_WINEPREFIX=$bin/wineprefix
-fi
+# One prefix for both: a file the window wrote is where the console run would look, and
+# the other way round.
+export QUORVIN_WINEPREFIX=$bin/wineprefix
 . tests/wine/wine-env.sh
 
 # One line on the keys the programs seal with, from the build's own key settings.
@@ -37,12 +34,51 @@ keys_notice() {
   esac
 }
 
+# show_file WINDOWS_PATH : where the file is, its size and what it holds, opened with the
+# development private key by the Windows reader.
+show_file() {
+  local windows=$1 file
+  file=$WINEPREFIX/drive_c/${windows#C:\\}
+  file=${file//\\//}
+  echo
+  echo "Activation information file: $windows in the prefix, that is"
+  echo "  $file ($(stat -c %s "$file") bytes of Base64)"
+  echo
+  echo "What it holds, opened with the development private key:"
+  # Under the console run's locale: the reader's text is English either way.
+  LANG=C.UTF-8 wine "$bin/reader/quorvin-open.exe" \
+    --key "$root/tests/fixtures/keys/dev-builtin-sealing-private.pem" "$file" || true
+  wineserver -w
+}
+
 if [ -n "${DISPLAY:-}" ]; then
+  # The window opens in the stand-in for a Chinese Windows that the window tests and
+  # scripts/screenshot.sh use (its fonts, font links and locale), set in this same prefix,
+  # so it looks as the README shows it.
   quorvin_prepare_window_prefix
   echo "Opening Quorvin.exe on $DISPLAY (prefix $WINEPREFIX)."
   keys_notice
+  stamp=$(mktemp)
   wine "$bin/app/Quorvin.exe"
   wineserver -w
+  # What the window wrote: the files of drive C made or replaced while it was open (it
+  # writes nothing else there). A file written outside drive C is not looked for.
+  written=()
+  while IFS= read -r -d '' path; do
+    written+=("$path")
+  done < <(find "$WINEPREFIX/drive_c" -type f -newer "$stamp" -not -path '*/windows/*' -print0)
+  rm -f "$stamp"
+  echo
+  if [ ${#written[@]} -eq 0 ]; then
+    echo "The window wrote no file on drive C of the prefix ($WINEPREFIX/drive_c);"
+    echo "a file written to another drive is not looked for."
+  fi
+  for path in "${written[@]}"; do
+    relative=${path#"$WINEPREFIX/drive_c/"}
+    show_file "C:\\${relative//\//\\}"
+  done
+  echo
+  keys_notice
   exit 0
 fi
 
@@ -50,19 +86,12 @@ echo "No display: running the console front-end."
 quorvin_prepare_prefix
 status=0
 wine "$bin/cli/QuorvinCli.exe" || status=$?
-file=$WINEPREFIX/drive_c/Vandrel/ActiveInfo.txt
 if [ "$status" -ne 0 ]; then
   echo "QuorvinCli.exe ended with exit code $status."
   keys_notice
   wineserver -w
   exit "$status"
 fi
-echo
-echo "Activation information file: C:\\Vandrel\\ActiveInfo.txt in the prefix, that is"
-echo "  $file ($(stat -c %s "$file") bytes of Base64)"
-echo
-echo "What it holds, opened with the development private key:"
-wine "$bin/reader/quorvin-open.exe" --key "$root/tests/fixtures/keys/dev-builtin-sealing-private.pem" "$file"
-wineserver -w
+show_file 'C:\Vandrel\ActiveInfo.txt'
 echo
 keys_notice

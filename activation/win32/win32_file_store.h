@@ -1,6 +1,7 @@
 // CActivationFileStore on Win32: files by their narrow path read in the file system's code
 // page, directories by UTF-16 path, both through the UTF-16 calls and the C runtime; the
-// lock as a process mutex and the machine's named one (activation/activation_file_lock.h).
+// lock as a process mutex and a lock file in the target's folder
+// (activation/activation_file_lock.h).
 #pragma once
 
 #include <utility>
@@ -22,7 +23,7 @@ class CWin32FileStore : public CActivationFileStore {
   std::wstring PathToWide(const char* narrow) override;
   bool IsExistingDirectory(const std::wstring& path) override;
   bool MakeDirectory(const std::wstring& path) override;
-  ActivationLockResult LockActivationFile() override;
+  ActivationLockResult LockActivationFile(const std::string& path) override;
   void UnlockActivationFile() override;
   bool AreLongPathsEnabled() override;
   bool CanReplaceFile(const std::string& path) override;
@@ -40,6 +41,7 @@ class CWin32FileStore : public CActivationFileStore {
   void RemoveWide(const std::wstring& name);
 
   std::vector<std::pair<std::wstring, void*>> m_held;  // path and handle of each held folder
+  void* m_lockFile = nullptr;  // the activation file lock's file while it is held
 };
 
 // Whether path may be opened for writing now and then replaced, as the write asks, without

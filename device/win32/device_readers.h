@@ -7,6 +7,7 @@
 #include "device/cpu_model.h"
 #include "device/disk_text.h"
 #include "device/mac_address.h"
+#include "device/machine_emulation.h"
 #include "device/memory_text.h"
 #include "device/os_version.h"
 
@@ -22,6 +23,9 @@ void GetDeviceMacAddress(char* text);
 void GetOsVersionText(char* text);
 // kCpuModelTextSize bytes; always written.
 void GetCpuModelText(char* text);
+// What IsWow64Process2 says of this process; not answered where the system lacks the call
+// or it fails.
+MachineAnswer ReadProcessMachines();
 // kMemoryTextSize bytes; a failed query writes the empty text.
 void GetMemoryText(char* text);
 // kDiskTextSize bytes, zero on entry; lines appended for the drives that answer. Not

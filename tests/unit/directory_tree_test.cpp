@@ -104,4 +104,45 @@ TEST(FolderChain, EveryFolderBelowTheRoot) {
   }
 }
 
+// "/" is a separator wherever it stands, in UTF-16 and in every Windows code page's bytes;
+// a "\" that is the second byte of a double-byte character stays what it is.
+TEST(WithBackslashes, SlashesBecomeBackslashesAndNothingElseChanges) {
+  struct Case {
+    std::wstring typed;
+    std::wstring taken;
+  };
+  const Case cases[] = {
+      {L"C:/Vandrel2/ActiveInfo.txt", L"C:\\Vandrel2\\ActiveInfo.txt"},
+      {L"C:\\Vandrel/ActiveInfo.txt", L"C:\\Vandrel\\ActiveInfo.txt"},
+      {L"//srv/share/a.txt", L"\\\\srv\\share\\a.txt"},
+      {L"C:/", L"C:\\"},
+      {L"a.txt", L"a.txt"},
+      {L"", L""},
+      // A full-width solidus is a character of a name, not a separator.
+      {L"C:\\a\xFF0F"
+       L"b.txt",
+       L"C:\\a\xFF0F"
+       L"b.txt"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithBackslashes(c.typed), c.taken) << std::string(c.typed.begin(), c.typed.end());
+    // The narrow form of the same ASCII path gives the same bytes.
+    const std::string narrow(c.typed.begin(), c.typed.end());
+    if (c.typed.find(L'\xFF0F') == std::wstring::npos) {
+      EXPECT_EQ(WithBackslashes(narrow), std::string(c.taken.begin(), c.taken.end())) << narrow;
+    }
+  }
+  struct NarrowCase {
+    const char* what;
+    std::string typed;
+    std::string taken;
+  };
+  const NarrowCase narrowCases[] = {
+      // Code page 936: "\xD5\x5C" is one character whose second byte is "\".
+      {"a GBK character ending in 0x5C", "C:/\xD5\x5C/a.txt", "C:\\\xD5\x5C\\a.txt"},
+      {"UTF-8", "C:/\xE6\xB5\x8B/a.txt", "C:\\\xE6\xB5\x8B\\a.txt"},
+  };
+  for (const NarrowCase& c : narrowCases) EXPECT_EQ(WithBackslashes(c.typed), c.taken) << c.what;
+}
+
 }  // namespace

@@ -131,8 +131,9 @@ class CFakeFileStore : public CActivationFileStore {
     return true;
   }
 
-  ActivationLockResult LockActivationFile() override {
+  ActivationLockResult LockActivationFile(const std::string& path) override {
     m_calls.push_back("lock");
+    m_lockedPaths.push_back(path);
     if (m_lockResult == ActivationLockResult::kHeld) ++m_lockDepth;
     return m_lockResult;
   }
@@ -204,6 +205,7 @@ class CFakeFileStore : public CActivationFileStore {
   bool m_failOpen = false, m_failWrite = false, m_failFlush = false, m_failClose = false,
        m_failMove = false;
   ActivationLockResult m_lockResult = ActivationLockResult::kHeld;  // what every wait ends in
+  std::vector<std::string> m_lockedPaths;                           // each wait's target
   bool m_longPaths = false;
   int m_lockDepth = 0;
   bool m_lockedAtEveryStep = true;

@@ -492,6 +492,80 @@ TEST(GenerateFromPathField, AnElevatedRunWritesThroughNoLink) {
   }
 }
 
+// A path typed with "/" is the path with "\": its folders are made and, in an elevated run,
+// looked at; "C:\Vandrel/ActiveInfo.txt" must not pass the link C:\Vandrel by a spelling.
+TEST(GenerateFromPathField, SlashesNameTheFoldersBackslashesWould) {
+  struct Case {
+    const char* name;
+    std::wstring field;
+    bool elevated;
+    bool linked;  // C:\Vandrel is there, a link
+    GenerationOutcome outcome;
+    std::vector<std::wstring> made;
+    Files files;
+    PathRefusal refusal;
+  };
+  const Case cases[] = {
+      {"a new folder",
+       L"C:/Vandrel2/ActiveInfo.txt",
+       false,
+       false,
+       GenerationOutcome::kSuccess,
+       {L"C:\\Vandrel2"},
+       {{"C:\\Vandrel2\\ActiveInfo.txt", "U0VBTEVE"}},
+       PathRefusal::kNone},
+      {"a new folder, elevated",
+       L"C:/Vandrel2\\sub/ActiveInfo.txt",
+       true,
+       false,
+       GenerationOutcome::kSuccess,
+       {L"C:\\Vandrel2", L"C:\\Vandrel2\\sub"},
+       {{"C:\\Vandrel2\\sub\\ActiveInfo.txt", "U0VBTEVE"}},
+       PathRefusal::kNone},
+      {"the link, after a backslash",
+       L"C:\\Vandrel/ActiveInfo.txt",
+       true,
+       true,
+       GenerationOutcome::kWriteFailed,
+       {},
+       {},
+       PathRefusal::kLink},
+      {"the link, after a slash",
+       L"C:/Vandrel/sub/ActiveInfo.txt",
+       true,
+       true,
+       GenerationOutcome::kWriteFailed,
+       {},
+       {},
+       PathRefusal::kLink},
+  };
+  for (const Case& c : cases) {
+    CMachine machine;
+    machine.files.m_elevated = c.elevated;
+    if (c.linked) {
+      machine.files.m_directories.insert(L"C:\\Vandrel");
+      machine.files.m_links = {L"C:\\Vandrel"};
+    }
+    CRecordingSink sink;
+    FileCallNames names;
+    EXPECT_EQ(machine.FromField(c.field, sink, &names), c.outcome) << c.name;
+    EXPECT_EQ(names.path, WithBackslashes(c.field)) << c.name;
+    EXPECT_EQ(names.refusal, c.refusal) << c.name;
+    if (c.refusal != PathRefusal::kNone) {
+      EXPECT_EQ(names.refused, L"C:\\Vandrel") << c.name;
+    }
+    EXPECT_EQ(machine.files.m_made, c.made) << c.name;
+    EXPECT_EQ(machine.files.m_files, c.files) << c.name;
+  }
+  // A narrow path handed in by itself follows the same rule.
+  CMachine machine;
+  CRecordingSink sink;
+  EXPECT_EQ(machine.FromNarrow("C:/a/b.txt", sink), GenerationOutcome::kSuccess);
+  EXPECT_EQ(machine.files.m_files, (Files{{"C:\\a\\b.txt", "U0VBTEVE"}}));
+  // The lock is the one of the folder written to, by the same spelling.
+  EXPECT_EQ(machine.files.m_lockedPaths, std::vector<std::string>{"C:\\a\\b.txt"});
+}
+
 // Under the lock no writer is in the middle of a write: what dead writers left beside any
 // target of the folder goes, a running writer's and other folders' files stay.
 TEST(GenerateFromPathField, TemporariesOfWritersNoLongerRunningAreRemoved) {

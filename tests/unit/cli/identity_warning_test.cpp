@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "activation/pipeline.h"
 #include "tests/unit/cli/same_facts.h"
 #include "tests/unit/fake_seams.h"
 
@@ -85,7 +86,60 @@ TEST(AddressKeepingFacts, PassesEveryFactThroughAndKeepsTheAddresses) {
   EXPECT_STREQ(facts.firstAddress(), "00-15-5D-01-02-03");
   EXPECT_STREQ(facts.deviceAddress(), "02-12-34-56-78-9A");
   EXPECT_STREQ(device, "02-12-34-56-78-9A");
+  EXPECT_STREQ(facts.cpuModel(), "Example Processor 2.40GHz");
   EXPECT_STREQ(disk, "Serial 1:EXAMPLE0001\r\n");
+}
+
+// What the system says of the process (IsWow64Process2, or nothing where Windows lacks it)
+// decides whether the processor text the document holds is named as an emulator's.
+TEST(ProcessorNoteLines, NameAnEmulatedX64RunAndTheTextItsDocumentHolds) {
+  struct Case {
+    const char* what;
+    MachineAnswer answer;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"no IsWow64Process2 (Windows 7)", {false, kMachineUnknown, kMachineUnknown}, false},
+      {"an x64 processor", {true, kMachineUnknown, kMachineAmd64}, false},
+      {"an x86 program on x64 (WOW64)", {true, kMachineI386, kMachineAmd64}, false},
+      {"x64 emulated on ARM64", {true, kMachineUnknown, kMachineArm64}, true},
+      {"x86 emulated on ARM64", {true, kMachineI386, kMachineArm64}, true},
+      {"a failed call says nothing", {false, kMachineUnknown, kMachineArm64}, false},
+  };
+  CallLog calls;
+  CFakeDeviceFacts platform(calls);
+  platform.m_cpuModel = "Virtual CPU @ 3.41GHz";
+  CAddressKeepingFacts facts(platform);
+  std::string document;
+  ASSERT_TRUE(ComposeActivationDocument(facts, &document));
+  for (const Case& c : cases) {
+    const X64Emulation emulation = X64EmulationOf(c.answer);
+    const std::vector<std::wstring> english =
+        ProcessorNoteLines(emulation, facts.cpuModel(), CliLanguage::kEnglish);
+    const std::vector<std::wstring> chinese =
+        ProcessorNoteLines(emulation, facts.cpuModel(), CliLanguage::kChinese);
+    if (!c.noted) {
+      EXPECT_TRUE(english.empty() && chinese.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(english.size(), 1u) << c.what;
+    ASSERT_EQ(chinese.size(), 1u) << c.what;
+    EXPECT_EQ(english[0],
+              L"note: this x64 program runs emulated on an ARM64 processor (Windows on ARM): "
+              L"the processor text \"Virtual CPU @ 3.41GHz\" is the emulator's, not the "
+              L"processor's, and reads alike on every such machine; the file still tells the "
+              L"machine by its addresses.")
+        << c.what;
+    EXPECT_EQ(chinese[0].rfind(L"注意：", 0), 0u) << c.what;
+    EXPECT_NE(chinese[0].find(L"“Virtual CPU @ 3.41GHz”"), std::wstring::npos) << c.what;
+  }
+  // A byte no brand string holds is not read in some code page.
+  EXPECT_NE(ProcessorNoteLines(X64Emulation::kOnArm64,
+                               "A\x80"
+                               "B",
+                               CliLanguage::kEnglish)[0]
+                .find(L"\"A?B\""),
+            std::wstring::npos);
 }
 
 }  // namespace

@@ -138,12 +138,15 @@ TEST(PathLengthFault, GivesBothLengthsAndTheLimit) {
 }
 
 TEST(PathCauses, TheLockAndThePrefixAreNamed) {
-  EXPECT_EQ(LockFault(ActivationLockResult::kUnavailable, CliLanguage::kEnglish),
-            L"the lock \"Global\\Quorvin.ActivationFile\" that keeps this machine's writers of "
-            L"the file apart could be neither opened nor made; nothing was written");
-  EXPECT_EQ(LockFault(ActivationLockResult::kTimedOut, CliLanguage::kEnglish),
-            L"another program held the lock \"Global\\Quorvin.ActivationFile\" for over 30 "
-            L"seconds; nothing was written");
+  EXPECT_EQ(
+      LockFault(ActivationLockResult::kUnavailable, L"S:\\ActiveInfo.txt", CliLanguage::kEnglish),
+      L"the lock file \"S:\\Quorvin.ActivationFile.lock\" that keeps the writers of the "
+      L"folder's file apart could be neither opened nor made (no right to make files "
+      L"there, or a folder of that name); nothing was written");
+  EXPECT_EQ(LockFault(ActivationLockResult::kTimedOut, L"C:\\Vandrel\\ActiveInfo.txt",
+                      CliLanguage::kEnglish),
+            L"another program held the lock file \"C:\\Vandrel\\Quorvin.ActivationFile.lock\" "
+            L"for over 30 seconds; nothing was written");
   EXPECT_EQ(ExtendedPrefixFault(CliLanguage::kEnglish),
             L"the path begins with \"\\\\?\\\", a prefix that is not taken; give the path "
             L"without it");
@@ -211,7 +214,8 @@ TEST(PathCauses, ChineseSaysWhatEnglishSays) {
   inBoth(L"\\\\?\\C:\\a.txt", ExtendedPrefixFault);
   for (const ActivationLockResult lock :
        {ActivationLockResult::kUnavailable, ActivationLockResult::kTimedOut}) {
-    inBoth(L"the lock", [&](CliLanguage language) { return LockFault(lock, language); });
+    inBoth(L"the lock",
+           [&](CliLanguage language) { return LockFault(lock, L"C:\\a\\b.txt", language); });
   }
 }
 

@@ -52,6 +52,10 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   scenario->second();
-  Say(FailureCount() ? "FAILED: " + std::to_string(FailureCount()) + " check(s)" : "PASSED");
-  return FailureCount() ? 1 : 0;
+  if (FailureCount()) {
+    Say("FAILED: " + std::to_string(FailureCount()) + " check(s)");
+    return 1;
+  }
+  Say(Skipped() ? "SKIPPED: a part could not be checked here" : "PASSED");
+  return Skipped() ? kSkippedExitCode : 0;
 }

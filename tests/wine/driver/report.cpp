@@ -40,6 +40,15 @@ bool CheckNumber(long long actual, long long expected, const std::string& what) 
 
 int FailureCount() { return g_failures; }
 
+static bool g_skipped = false;
+
+void Skip(const std::string& why) {
+  g_skipped = true;
+  Say("skip  " + why);
+}
+
+bool Skipped() { return g_skipped; }
+
 void EnableScreenshots(bool enabled) { g_screenshots = enabled; }
 
 void Screenshot(const std::string& name, const RECT& area) {

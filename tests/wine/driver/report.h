@@ -13,6 +13,12 @@ bool Check(bool passed, const std::string& what);
 bool CheckText(const std::wstring& actual, const std::wstring& expected, const std::string& what);
 bool CheckNumber(long long actual, long long expected, const std::string& what);
 int FailureCount();
+// Records that a part of the scenario could not be checked here, and why: a scenario with
+// no failed check then ends as skipped (kSkippedExitCode), not as passed.
+void Skip(const std::string& why);
+bool Skipped();
+// What a skipped scenario exits with: CTest's SKIP_RETURN_CODE for the window tests.
+constexpr int kSkippedExitCode = 77;
 
 // Asks the runner for a screenshot of the screen area (x, y, width, height), saved
 // as `name`.png, and waits until it is taken. Does nothing unless screenshots were

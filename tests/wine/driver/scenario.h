@@ -1,7 +1,8 @@
 // Scenarios of a driver program: each is a named function, registered where it is
 // defined, and run by name from the command line:
 //   <driver>.exe SCENARIO [--shots] [--NAME VALUE]...
-// Exit code 0 when every check passed, 1 when one failed, 2 for bad usage.
+// Exit code 0 when every check passed, 1 when one failed, 2 for bad usage, 77 when none
+// failed but a part could not be checked (Skip).
 #pragma once
 
 #include <string>

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Twenty front-ends started at once on one path whose last two folders do not exist yet,
 # round after round: each run must succeed, however the makes of the folders interleave,
-# and each round must leave one complete file and no temporary one. Then the machine's
-# lock: a front-end waits while another process holds it, and writes once it is free.
+# and each round must leave one complete file and no temporary one. Then the lock: a
+# front-end waits while another process holds its folder's lock, writes once it is free,
+# and does not wait on a machine-wide mutex that another process holds.
 # QUORVIN_CONCURRENT_ROUNDS overrides the number of rounds (to measure).
 . "$(dirname "$0")/pipeline-env.sh"
 
@@ -65,30 +66,23 @@ if [ ${#kept[@]} -gt 0 ]; then
     fail "the rounds' files: not every one opened: $(tr -d '\r' <"$WORK/check")"
 fi
 
-# The lock held by another process, taken as the programs take it: the front-end makes
-# its folders, then waits, and writes only once the holder lets go.
-# wait_for SECONDS COMMAND... : true once COMMAND succeeds, polled, false at the deadline.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+# The lock of the target's folder held by another process, taken as the programs take it:
+# the front-end waits, and writes only once the holder lets go; the lock file goes with
+# its last holder.
 LOCKED_DIR=$ROOT/locked/sub
-coproc HOLDER { in_ns wine "$HOLD_FILE" --activation-lock 2>&1; }
+mkdir -p "$LOCKED_DIR"
+coproc HOLDER { in_ns wine "$HOLD_FILE" --activation-lock 'C:\conc\locked\sub\ActiveInfo.txt' 2>&1; }
 holder_in=${HOLDER[1]}
 holder=$HOLDER_PID
 read -r -t 60 held <&"${HOLDER[0]}"
 if [ "${held%$'\r'}" != held ]; then
   fail "the lock's holder: printed '$held'"
 else
+  [ -e "$LOCKED_DIR/Quorvin.ActivationFile.lock" ] || fail "the held lock: no lock file"
   in_ns wine "$CLI" 'C:\conc\locked\sub\ActiveInfo.txt' >"$WORK/locked-out" 2>&1 &
   writer=$!
-  wait_for 60 test -d "$LOCKED_DIR" || fail "the waiting writer: no folders made"
   # Time enough for the write to show if the lock did not hold it back.
-  sleep 2
+  sleep 3
   kill -0 "$writer" 2>/dev/null && [ ! -e "$LOCKED_DIR/ActiveInfo.txt" ] ||
     fail "the writer did not wait for the lock: $(tr -d '\r' <"$WORK/locked-out")"
   exec {holder_in}>&-  # the holder's input ends: it lets go
@@ -97,9 +91,30 @@ else
   rc=$?
   [ "$rc" = 0 ] && [ -s "$LOCKED_DIR/ActiveInfo.txt" ] ||
     fail "the writer after the lock was let go: exit code $rc, $(tr -d '\r' <"$WORK/locked-out")"
+  left=$(ls -A "$LOCKED_DIR" | tr '\n' ' ')
+  [ "$left" = "ActiveInfo.txt " ] || fail "after the writes the folder holds '$left'"
 fi
 [ -z "$holder_in" ] || exec {holder_in}>&-  # also when the holder said nothing useful
 wait "$holder"
+
+# The name of the mutex the programs once waited on, made first and owned by another
+# process, as any logged-on user could: no writer waits on it.
+coproc SQUATTER { in_ns wine "$HOLD_FILE" --machine-mutex 2>&1; }
+squatter_in=${SQUATTER[1]}
+squatter=$SQUATTER_PID
+read -r -t 60 held <&"${SQUATTER[0]}"
+if [ "${held%$'\r'}" != held ]; then
+  fail "the machine mutex's holder: printed '$held'"
+else
+  begun=$SECONDS
+  rc=0
+  in_ns wine "$CLI" 'C:\conc\squatted\ActiveInfo.txt' >"$WORK/squatted-out" 2>&1 || rc=$?
+  [ "$rc" = 0 ] && [ -s "$ROOT/squatted/ActiveInfo.txt" ] && [ $((SECONDS - begun)) -lt 20 ] ||
+    fail "the writer beside the held machine mutex: exit code $rc after $((SECONDS - begun)) s," \
+      "$(tr -d '\r' <"$WORK/squatted-out")"
+fi
+exec {squatter_in}>&-
+wait "$squatter"
 
 rm -rf "$ROOT"
 finish
