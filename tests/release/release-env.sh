@@ -66,7 +66,7 @@ check_sums() {
   local zip msi listed signatures=""
   zip=$(basename "$2"/*.zip) msi=$(basename "$2"/*.msi)
   [ -e "$2/$msi.sig" ] && signatures="Quorvin.exe.sig QuorvinCli.exe.sig $msi.sig "
-  listed="$zip $msi BUILDINFO.txt $(ls "$2" | grep '\.cdx\.json$') ${signatures}builtin-sealing-public.pem other-sealing-public.pem $ZIP_FILES "
+  listed="$zip $msi BUILDINFO.txt $(ls "$2" | grep '\.cdx\.json$' | grep -v '\.vex\.cdx\.json$') ${signatures}builtin-sealing-public.pem other-sealing-public.pem $ZIP_FILES "
   [ "$(cut -d' ' -f3 "$2/SHA256SUMS" | tr '\n' ' ')" = "$listed" ] ||
     fail "$1: SHA256SUMS lists $(cut -d' ' -f3 "$2/SHA256SUMS" | tr '\n' ' '), expected $listed"
 }
