@@ -137,7 +137,7 @@ done
 
 # The SBOM: its hashes are the files', and it names the commit BUILDINFO.txt names.
 commit=$(info commit)
-said=$(python3 - "$dist" "$sbom" "$zip" "$msi" "$commit" <<'PY'
+said=$(python3 - "$dist" "$sbom" "$zip" "$msi" "$commit" 2>&1 <<'PY'
 import hashlib, json, os, sys
 dist, sbom, zip_name, msi_name, commit = sys.argv[1:]
 try:

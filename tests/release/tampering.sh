@@ -17,9 +17,8 @@ start_tsa
 trap stop_tsa EXIT
 release --development-keys --sign-pkcs12 "$WORK/signer.p12" --sign-password-file "$WORK/password.txt" \
   --timestamp-url "$TSA_URL" --dist "$WORK/dist" --build-dir "$WORK/build" --windeps "$REPO/build/windeps"
-stop_tsa
 [ "$RC" = 0 ] || { fail "the signed release failed ($RC): $ERR"; finish; }
-msi=$(basename "$WORK"/dist/*.msi) sbom=$(cd "$WORK/dist" && ls | grep '\.cdx\.json$' | grep -v '\.vex\.')
+zip=$(basename "$WORK"/dist/*.zip) msi=$(basename "$WORK"/dist/*.msi) sbom=$(cd "$WORK/dist" && ls | grep '\.cdx\.json$' | grep -v '\.vex\.')
 vex=${sbom%.cdx.json}.vex.cdx.json
 
 # verify CASE_DIR [ARG...] : verify-release.sh on CASE_DIR with the test's trust anchors;
@@ -48,7 +47,7 @@ resign_msi() {
   osslsigncode remove-signature -in "$msi" -out unsigned.msi >/dev/null &&
     osslsigncode sign -certs "$WORK/other.crt" -key "$WORK/other.key" -n Quorvin -h sha256 \
       -ts "$TSA_URL" -in unsigned.msi -out "$msi" >/dev/null && rm unsigned.msi &&
-    osslsigncode extract-signature -in "$msi" -out "$msi.sig" >/dev/null &&
+    rm "$msi.sig" && osslsigncode extract-signature -in "$msi" -out "$msi.sig" >/dev/null &&
     resum "$msi" && resum "$msi.sig"
 }
 
@@ -105,7 +104,7 @@ verify "$WORK/reissued" --no-rebuild
 cases=(
   "SBOM edited|sed -i 's/Quorvin/Quorwin/' $sbom|$sbom does not match its checksum in SHA256SUMS"
   "SBOM's hash edited, SHA256SUMS made to agree|sed -i '0,/\"content\": \"/s//\"content\": \"0/' $sbom && resum $sbom|$sbom does not give the hashes of"
-  "SHA256SUMS edited|edit_first_sum|does not match its checksum in SHA256SUMS"
+  "SHA256SUMS edited|edit_first_sum|$zip does not match its checksum in SHA256SUMS (the file or SHA256SUMS was changed)"
   "SHA256SUMS missing a line|sed -i '/  BUILDINFO.txt\$/d' SHA256SUMS|BUILDINFO.txt is not listed in SHA256SUMS"
   "BUILDINFO.txt edited|echo 'reviewed: yes' >>BUILDINFO.txt|BUILDINFO.txt does not match its checksum in SHA256SUMS"
   "BUILDINFO.txt's signer edited, SHA256SUMS made to agree|sed -i 's/^signing certificate: SHA-256 /&00:/' BUILDINFO.txt && resum BUILDINFO.txt|BUILDINFO.txt names the signing certificate"
@@ -120,8 +119,7 @@ cases=(
   "the VEX edited|sed -i 's/not_affected/affected/' $vex|$vex does not match its checksum in $vex.sha256"
   "the VEX without its checksum|rm $vex.sha256|$vex has no checksum file"
 )
-start_tsa
-trap stop_tsa EXIT
+# The authority stays up for the re-signed MSI.
 n=0
 for entry in "${cases[@]}"; do
   IFS='|' read -r name change said <<<"$entry"

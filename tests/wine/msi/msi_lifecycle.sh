@@ -85,11 +85,13 @@ expect_removed "removal" "$default"
 # made: the installer would create the parent with the drive's inherited rights.
 msi "new parent outside Program Files" 1603 /i "$old_msi" 'INSTALLDIR=C:\Made\Here\Quorvin'
 [ ! -e "$DRIVE_C/Made" ] || fail "new parent outside Program Files: it made $(find "$DRIVE_C/Made" | tr '\n' ' ')"
-iconv -f UTF-16LE -t UTF-8 "$WORK/new-parent-outside-Program-Files.log" 2>/dev/null | tr -d '\r' |
-  grep -qF 'Quorvin is not installed into C:\Made\Here\Quorvin: the folder above it does not exist' ||
-  grep -qaF 'Quorvin is not installed into C:\Made\Here\Quorvin: the folder above it does not exist' \
-    "$WORK/new-parent-outside-Program-Files.log" ||
-  fail "new parent outside Program Files: the log does not give the reason"
+# Under /qn the condition's message goes nowhere (Windows writes it into the log, wine does
+# not); what the log shows is the search finding no parent and the launch conditions failing.
+log=$WORK/new-parent-outside-Program-Files.log
+grep -q '^Property(S): INSTALLPARENTFOUND = ' "$log" &&
+  fail "new parent outside Program Files: the search found a parent: $(grep INSTALLPARENTFOUND "$log")"
+grep -q 'LaunchConditions\. Return value [03]\.$' "$log" ||
+  fail "new parent outside Program Files: the launch conditions did not stop it: $(grep -m3 'Return value' "$log")"
 [ -z "$(quorvin_entries)" ] || fail "new parent outside Program Files: an Uninstall entry was left"
 
 # A folder of the administrator's choice, whose parent the administrator made, kept by an
@@ -98,6 +100,8 @@ mkdir -p "$DRIVE_C/Tools"
 chosen=$DRIVE_C/Tools/Quorvin
 msi "install elsewhere" 0 /i "$old_msi" 'INSTALLDIR=C:\Tools\Quorvin'
 expect_installed "install elsewhere" "$chosen" 'C:\Tools\Quorvin' "$old_code" "$old_product"
+grep -qF 'Property(S): INSTALLPARENTFOUND = C:\Tools\Quorvin\..\' "$WORK/install-elsewhere.log" ||
+  fail "install elsewhere: the search did not find C:\\Tools: $(grep INSTALLPARENTFOUND "$WORK/install-elsewhere.log")"
 msi "upgrade elsewhere" 0 /i "$new_msi"
 expect_installed "upgrade elsewhere" "$chosen" 'C:\Tools\Quorvin' "$new_code" "$new_product"
 [ ! -e "$default" ] || fail "upgrade elsewhere: it installed into Program Files too"
