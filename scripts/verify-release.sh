@@ -135,43 +135,7 @@ for name in "${listed[@]}"; do
   esac
 done
 
-# The SBOM: its hashes are the files', and it names the commit BUILDINFO.txt names.
 commit=$(info commit)
-said=$(python3 - "$dist" "$sbom" "$zip" "$msi" "$commit" 2>&1 <<'PY'
-import hashlib, json, os, sys
-dist, sbom, zip_name, msi_name, commit = sys.argv[1:]
-try:
-    bom = json.load(open(os.path.join(dist, sbom), encoding="utf-8"))
-    components = {c.get("name"): c for c in bom["components"]}
-    properties = {p["name"]: p["value"] for p in bom["metadata"]["component"].get("properties", [])}
-except (ValueError, KeyError, TypeError, AttributeError) as e:
-    sys.exit(f"{sbom} is not the release's SBOM ({e.__class__.__name__})")
-if properties.get("quorvin:commit") != commit:
-    sys.exit(f"{sbom} names the commit {properties.get('quorvin:commit')}, BUILDINFO.txt {commit}")
-import zipfile
-with zipfile.ZipFile(os.path.join(dist, zip_name)) as z:
-    inside = {n: z.read(n) for n in ("Quorvin.exe", "QuorvinCli.exe") if n in z.namelist()}
-for name in (zip_name, msi_name, "Quorvin.exe", "QuorvinCli.exe"):
-    data = inside.get(name) or open(os.path.join(dist, name), "rb").read()
-    want = {"SHA-256": hashlib.sha256(data).hexdigest(), "SHA-512": hashlib.sha512(data).hexdigest()}
-    got = {h.get("alg"): h.get("content") for h in components.get(name, {}).get("hashes", [])}
-    if got != want:
-        sys.exit(f"{sbom} does not give the hashes of {name}")
-PY
-) || bad "$said"
-# The VEX, when there is one: its own checksum, and it points at this SBOM.
-if [ -n "$vex" ]; then
-  [ "$vex" = "${sbom%.cdx.json}.vex.cdx.json" ] || bad "$vex is not named like the SBOM $sbom"
-  [ "$vex_sum" = "$vex.sha256" ] || bad "$vex has no checksum file $vex.sha256 beside it"
-  (cd "$dist" && sha256sum --quiet --strict -c "$vex_sum" >/dev/null 2>&1) &&
-    [ "$(wc -l <"$dist/$vex_sum")" = 1 ] ||
-    bad "$vex does not match its checksum in $vex_sum (the file or $vex_sum was changed)"
-  said=$(python3 "$root/scripts/release-vex.py" check --sbom "$dist/$sbom" --vex "$dist/$vex" 2>&1) ||
-    bad "$vex does not belong to $sbom: ${said#release-vex: }"
-elif [ -n "$vex_sum" ]; then
-  bad "$vex_sum is beside no VEX"
-fi
-
 # BUILDINFO.txt: the keys are those published beside it, the MSI is the one beside it.
 for slot in "built-in" other; do
   key=${slot/-/}-sealing-public.pem
@@ -245,6 +209,42 @@ else
       [ ! -s "$check/embedded.sig" ] || bad "BUILDINFO.txt says nothing is signed, yet $name carries a signature"
   done
 fi
+# The SBOM: its hashes are the files', and it names the commit BUILDINFO.txt names.
+said=$(python3 - "$dist" "$sbom" "$zip" "$msi" "$commit" 2>&1 <<'PY'
+import hashlib, json, os, sys
+dist, sbom, zip_name, msi_name, commit = sys.argv[1:]
+try:
+    bom = json.load(open(os.path.join(dist, sbom), encoding="utf-8"))
+    components = {c.get("name"): c for c in bom["components"]}
+    properties = {p["name"]: p["value"] for p in bom["metadata"]["component"].get("properties", [])}
+except (ValueError, KeyError, TypeError, AttributeError) as e:
+    sys.exit(f"{sbom} is not the release's SBOM ({e.__class__.__name__})")
+if properties.get("quorvin:commit") != commit:
+    sys.exit(f"{sbom} names the commit {properties.get('quorvin:commit')}, BUILDINFO.txt {commit}")
+import zipfile
+with zipfile.ZipFile(os.path.join(dist, zip_name)) as z:
+    inside = {n: z.read(n) for n in ("Quorvin.exe", "QuorvinCli.exe") if n in z.namelist()}
+for name in (zip_name, msi_name, "Quorvin.exe", "QuorvinCli.exe"):
+    data = inside.get(name) or open(os.path.join(dist, name), "rb").read()
+    want = {"SHA-256": hashlib.sha256(data).hexdigest(), "SHA-512": hashlib.sha512(data).hexdigest()}
+    got = {h.get("alg"): h.get("content") for h in components.get(name, {}).get("hashes", [])}
+    if got != want:
+        sys.exit(f"{sbom} does not give the hashes of {name}")
+PY
+) || bad "$said"
+# The VEX, when there is one: its own checksum, and it points at this SBOM.
+if [ -n "$vex" ]; then
+  [ "$vex" = "${sbom%.cdx.json}.vex.cdx.json" ] || bad "$vex is not named like the SBOM $sbom"
+  [ "$vex_sum" = "$vex.sha256" ] || bad "$vex has no checksum file $vex.sha256 beside it"
+  (cd "$dist" && sha256sum --quiet --strict -c "$vex_sum" >/dev/null 2>&1) &&
+    [ "$(wc -l <"$dist/$vex_sum")" = 1 ] ||
+    bad "$vex does not match its checksum in $vex_sum (the file or $vex_sum was changed)"
+  said=$(python3 "$root/scripts/release-vex.py" check --sbom "$dist/$sbom" --vex "$dist/$vex" 2>&1) ||
+    bad "$vex does not belong to $sbom: ${said#release-vex: }"
+elif [ -n "$vex_sum" ]; then
+  bad "$vex_sum is beside no VEX"
+fi
+
 echo "    every file is the one SHA256SUMS lists, and the SBOM's hashes are theirs$([ -n "$vex" ] && echo "; the VEX points at the SBOM")"
 $signed && echo "    all three signatures verify$($timestamped && echo ", with their timestamps,") and are by one certificate"
 

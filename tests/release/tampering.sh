@@ -21,12 +21,15 @@ release --development-keys --sign-pkcs12 "$WORK/signer.p12" --sign-password-file
 zip=$(basename "$WORK"/dist/*.zip) msi=$(basename "$WORK"/dist/*.msi) sbom=$(cd "$WORK/dist" && ls | grep '\.cdx\.json$' | grep -v '\.vex\.')
 vex=${sbom%.cdx.json}.vex.cdx.json
 
+# Both certificates are trusted, as a system's store trusts many publishers' CAs: what tells
+# the second one apart is that it is not the first one's.
+cat "$WORK/signer.crt" "$WORK/other.crt" >"$WORK/anchors.pem"
 # verify CASE_DIR [ARG...] : verify-release.sh on CASE_DIR with the test's trust anchors;
 # leaves RC and SAID (stdout and stderr).
 verify() {
   local dir=$1
   shift
-  SAID=$(bash "$REPO/scripts/verify-release.sh" "$dir" --ca-file "$WORK/signer.crt" \
+  SAID=$(bash "$REPO/scripts/verify-release.sh" "$dir" --ca-file "$WORK/anchors.pem" \
     --tsa-ca-file "$WORK/tsa/tsa.crt" --windeps "$REPO/build/windeps" "$@" 2>&1)
   RC=$?
 }
@@ -44,10 +47,11 @@ edit_first_sum() {
   sed -i "1s/^./$c/" SHA256SUMS
 }
 resign_msi() {
+  # osslsigncode writes no file that exists already.
   osslsigncode remove-signature -in "$msi" -out unsigned.msi >/dev/null &&
     osslsigncode sign -certs "$WORK/other.crt" -key "$WORK/other.key" -n Quorvin -h sha256 \
-      -ts "$TSA_URL" -in unsigned.msi -out "$msi" >/dev/null && rm unsigned.msi &&
-    rm "$msi.sig" && osslsigncode extract-signature -in "$msi" -out "$msi.sig" >/dev/null &&
+      -ts "$TSA_URL" -in unsigned.msi -out resigned.msi >/dev/null && mv resigned.msi "$msi" &&
+    rm unsigned.msi "$msi.sig" && osslsigncode extract-signature -in "$msi" -out "$msi.sig" >/dev/null &&
     resum "$msi" && resum "$msi.sig"
 }
 
