@@ -114,6 +114,19 @@ printf '%s\r\n' $'MsiLockPermissionsEx\tLockObject\tTable\tSDDL\tCondition' $'s7
   $'MsiLockPermissionsEx\tMsiLockPermissionsEx' \
   $'InstallFolderRights\tINSTALLDIR\tCreateFolder\tD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)\t' \
   >"$work/MsiLockPermissionsEx.idt"
+# The search for the folder above INSTALLDIR, which the package's launch condition needs
+# when INSTALLDIR is outside Program Files: a directory search (a DrLocator row with no
+# Signature row) whose path is formatted at AppSearch, when INSTALLDIR is what the command
+# line gave. wixl writes the AppSearch table for the earlier folder's registry search;
+# the row is added to it.
+msiinfo export "$work/out.msi" AppSearch | tr -d '\r' >"$work/AppSearch.tsv"
+grep -q $'^PREVIOUSINSTALLDIR\tPreviousInstallDir$' "$work/AppSearch.tsv" ||
+  { echo "build-msi: wixl wrote no AppSearch row for the earlier folder" >&2; exit 1; }
+{ cat "$work/AppSearch.tsv"; echo $'INSTALLPARENTFOUND\tInstallParent'; } | sed 's/$/\r/' >"$work/AppSearch.idt"
+printf '%s\r\n' $'Signature_\tParent\tPath\tDepth' $'s72\tS72\tS255\tI2' $'DrLocator\tSignature_\tParent\tPath' \
+  $'InstallParent\t\t[INSTALLDIR]\\..\t0' >"$work/DrLocator.idt"
 TZ=UTC msibuild "$work/out.msi" -i "$work/_SummaryInformation.idt"
 msibuild "$work/out.msi" -i "$work/MsiLockPermissionsEx.idt"
+msibuild "$work/out.msi" -i "$work/AppSearch.idt"
+msibuild "$work/out.msi" -i "$work/DrLocator.idt"
 mv "$work/out.msi" "$out"

@@ -3,7 +3,8 @@
 # optionally signed, packed into dist/Quorvin-<version>-win-x64.zip with the administrators'
 # script, the guide and the licence, the same files in the per-machine installer
 # dist/Quorvin-<version>-win-x64.msi (signed too), and BUILDINFO.txt, SHA256SUMS, the SBOM
-# Quorvin-<version>.cdx.json and each signed file's detached signature beside them.
+# Quorvin-<version>.cdx.json, the VEX Quorvin-<version>.vex.cdx.json (with its own checksum
+# file) and each signed file's detached signature beside them.
 # Everything that can be refused is refused before anything is built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -395,8 +396,10 @@ mkdir -p "$dist"
 dist=$(realpath "$dist")
 # A development build's says so in its name, as the zip's and the MSI's do.
 sbom_name=Quorvin-$version$kind_suffix.cdx.json
+# The VEX is named after the SBOM it answers for.
+vex_name=${sbom_name%.cdx.json}.vex.cdx.json
 rm -f "$dist/$zip_name" "$dist/$msi_name" "$dist/SHA256SUMS" "$dist/BUILDINFO.txt" \
-  "$dist/$sbom_name" "$dist"/*.sig "$dist"/*-sealing-public.pem "${files[@]/#/$dist/}"
+  "$dist/$sbom_name" "$dist/$vex_name" "$dist/$vex_name.sha256" "$dist"/*.sig "$dist"/*-sealing-public.pem "${files[@]/#/$dist/}"
 (cd "$stage" && TZ=UTC zip -X -D -q "$dist/$zip_name" $(printf '%s\n' "${files[@]}" | LC_ALL=C sort))
 echo "=== the installer"
 if ! bash "$root/scripts/build-msi.sh" "$stage" "$version" "$epoch" "$build/unsigned.msi" \
@@ -488,6 +491,15 @@ if ! python3 "$root/scripts/release-sbom.py" release --out "$dist/$sbom_name" --
   echo "release: the SBOM could not be written" >&2
   exit 1
 fi
+# The VEX: how each known advisory of a bundled library bears on this release. It is
+# re-issued without a rebuild when an advisory appears (scripts/release-vex.py reissue), so
+# it has a checksum file of its own instead of a line in SHA256SUMS.
+if ! python3 "$root/scripts/release-vex.py" issue --sbom "$dist/$sbom_name" \
+    --out "$dist/$vex_name" --epoch "$epoch"; then
+  echo "release: the VEX could not be written" >&2
+  exit 1
+fi
+(cd "$dist" && sha256sum "$vex_name" >"$vex_name.sha256")
 {
   (cd "$dist" && sha256sum "$zip_name" "$msi_name" BUILDINFO.txt "$sbom_name" "${published[@]}")
   (cd "$stage" && sha256sum "${files[@]}")
@@ -498,5 +510,6 @@ echo "=== $dist/$zip_name"
 echo "=== $dist/$msi_name ($(msi_property ProductVersion), $product_name)"
 $sign && echo "    both programs and the MSI signed ($signer_option), signatures beside them"
 echo "    what it is made of in $dist/$sbom_name"
+echo "    how the known advisories bear on it in $dist/$vex_name"
 echo "    what it was built from in $dist/BUILDINFO.txt"
 echo "    checksums in $dist/SHA256SUMS"

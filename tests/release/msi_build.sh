@@ -70,6 +70,19 @@ for package in release development; do
   [ "$(table "$msi" MsiLockPermissionsEx)" = $'InstallFolderRights\tINSTALLDIR\tCreateFolder\tD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)\t' ] ||
     fail "$package: the folder's rights are '$(table "$msi" MsiLockPermissionsEx)'"
   table "$msi" CreateFolder | grep -q $'^INSTALLDIR\t' || fail "$package: no CreateFolder row for INSTALLDIR"
+  # The folders on the way to INSTALLDIR: outside Program Files the one above it must exist
+  # (a directory search on [INSTALLDIR]\.., which sets INSTALLPARENTFOUND, before the launch
+  # conditions and after the earlier folder's search), or the package refuses.
+  [ "$(table "$msi" AppSearch | LC_ALL=C sort | tr '\n' ' ')" = $'INSTALLPARENTFOUND\tInstallParent PREVIOUSINSTALLDIR\tPreviousInstallDir ' ] ||
+    fail "$package: AppSearch rows '$(table "$msi" AppSearch)'"
+  [ "$(table "$msi" DrLocator)" = $'InstallParent\t\t[INSTALLDIR]\\..\t0' ] ||
+    fail "$package: the parent folder's search is '$(table "$msi" DrLocator)'"
+  table "$msi" Signature 2>/dev/null | grep -q '^InstallParent' && fail "$package: the parent search looks for a file"
+  table "$msi" LaunchCondition | grep -qxF $'Installed OR NOT INSTALLDIR OR INSTALLDIR = PREVIOUSINSTALLDIR OR INSTALLPARENTFOUND OR INSTALLDIR ~<< ProgramFiles64Folder\tQuorvin is not installed into [INSTALLDIR]: the folder above it does not exist, and outside Program Files it would take the drive\'s rights, which often let users replace it. Create that folder first, with locked rights, then install again.' ||
+    fail "$package: no launch condition refusing a new parent folder: $(table "$msi" LaunchCondition)"
+  sequence=$(table "$msi" InstallExecuteSequence | awk -F'\t' '{print $1 "=" $3}' | tr '\n' ' ')
+  [[ $sequence == *"AppSearch=50 TakePreviousInstallDir=60 LaunchConditions=100 "* ]] ||
+    fail "$package: the search does not come before the launch conditions: $sequence"
 done
 [ "$(property "$WORK/release.msi" UpgradeCode)" = "{$release_upgrade}" ] ||
   fail "the release package's UpgradeCode is $(property "$WORK/release.msi" UpgradeCode), not the one earlier releases have"

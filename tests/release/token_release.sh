@@ -4,8 +4,8 @@
 # the MSI verify with their timestamp; BUILDINFO.txt gives the certificate's expiry and the
 # authority; the certificate expiring within 30 days is warned about; the SBOM is valid
 # CycloneDX 1.6 and its hashes are the files'. Then scripts/verify-release.sh in a second
-# clone finds every file to be what the commit builds, and names the file when one byte of
-# a released program is changed.
+# clone finds every file to be what the commit builds, naming the release keys and the
+# signer, and refuses at once, naming it, a released program with one byte changed.
 . "$(dirname "$0")/release-env.sh"
 commit=$(git -C "$REPO" rev-parse HEAD) || exit 1
 make_rsa_key vendor
@@ -108,16 +108,25 @@ sys.exit(1 if bad else 0)
 PY
 stop_tsa
 
-# Anyone's check: a second clone, no key, no token.
-verified=$(bash "$WORK/checker/scripts/verify-release.sh" "$dist" --windeps "$REPO/build/windeps" 2>&1)
+# Anyone's check: a second clone, no key, no token; its last lines name the release keys
+# and the signer.
+verified=$(bash "$WORK/checker/scripts/verify-release.sh" "$dist" --windeps "$REPO/build/windeps" \
+  --ca-file "$WORK/signer.crt" --tsa-ca-file "$WORK/tsa/tsa.crt" 2>&1)
 rc=$?
 [ "$rc" = 0 ] && grep -q "^verify-release: every released file is what commit $commit builds" <<<"$verified" ||
   fail "verify-release.sh on the signed release exited with $rc: $(tail -n 8 <<<"$verified")"
-# One byte of the released QuorvinCli.exe changed (beside the zip, as users download it).
+expected="verify-release: sealing keys: built-in SHA-256 $(openssl_fingerprint "$WORK/vendor.pem") (release key), other SHA-256 $(openssl_fingerprint "$WORK/vendor-other.pem") (release key)
+verify-release: signer: /CN=Quorvin test signer, certificate SHA-256 $(openssl x509 -in "$WORK/signer.crt" -noout -fingerprint -sha256 | cut -d= -f2)
+verify-release: compare the keys and the signer with the values the vendor publishes"
+[ "$(tail -n 3 <<<"$verified")" = "$expected" ] ||
+  fail "verify-release.sh's verdict ends '$(tail -n 3 <<<"$verified")', expected '$expected'"
+# One byte of the released QuorvinCli.exe changed (beside the zip, as users download it):
+# refused at once, before any rebuild.
 printf 'Q' | dd of="$dist/QuorvinCli.exe" bs=1 seek=4096 conv=notrunc status=none
-verified=$(bash "$WORK/checker/scripts/verify-release.sh" "$dist" --windeps "$REPO/build/windeps" 2>&1)
+verified=$(bash "$WORK/checker/scripts/verify-release.sh" "$dist" --windeps "$REPO/build/windeps" \
+  --ca-file "$WORK/signer.crt" --tsa-ca-file "$WORK/tsa/tsa.crt" 2>&1)
 rc=$?
-[ "$rc" = 1 ] && grep -qx "verify-release: QuorvinCli.exe differs from the rebuild" <<<"$verified" &&
-  [ "$(grep -c 'differs from the rebuild' <<<"$verified")" = 1 ] ||
-  fail "verify-release.sh with one byte changed exited with $rc and said: $(grep -v '^    same' <<<"$verified" | tail -n 5)"
+[ "$rc" = 1 ] && grep -qx "verify-release: QuorvinCli.exe does not match its checksum in SHA256SUMS (the file or SHA256SUMS was changed)" <<<"$verified" &&
+  ! grep -q '^=== rebuilding' <<<"$verified" ||
+  fail "verify-release.sh with one byte changed exited with $rc and said: $(tail -n 5 <<<"$verified")"
 finish

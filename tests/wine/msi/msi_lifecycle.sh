@@ -2,8 +2,9 @@
 # The installer under wine's msiexec, in a fresh 64-bit prefix of its own: a silent install
 # into Program Files (the installed QuorvinCli.exe prints its version, the Uninstall entry
 # names the product), an upgrade to a version higher only in the fourth field (one product
-# left, the new one), a refused downgrade, removal; then an install into a folder given on
-# the command line, which an upgrade keeps.
+# left, the new one), a refused downgrade, removal; a folder outside Program Files whose
+# parent does not exist refused; then an install into a folder given on the command line,
+# which an upgrade keeps.
 # Arguments: REPO WORK Quorvin.exe QuorvinCli.exe VERSION
 set -uo pipefail
 . "$(dirname "$0")/msi-env.sh"
@@ -80,10 +81,27 @@ expect_installed "after the downgrade" "$default" 'C:\Program Files\Quorvin' "$n
 msi "removal" 0 /x "$new_code"
 expect_removed "removal" "$default"
 
-# A folder of the administrator's choice, kept by an upgrade that does not name it.
+# A folder outside Program Files whose parent does not exist is refused before anything is
+# made: the installer would create the parent with the drive's inherited rights.
+msi "new parent outside Program Files" 1603 /i "$old_msi" 'INSTALLDIR=C:\Made\Here\Quorvin'
+[ ! -e "$DRIVE_C/Made" ] || fail "new parent outside Program Files: it made $(find "$DRIVE_C/Made" | tr '\n' ' ')"
+# Under /qn the condition's message goes nowhere (Windows writes it into the log, wine does
+# not); what the log shows is the search finding no parent and the launch conditions failing.
+log=$WORK/new-parent-outside-Program-Files.log
+grep -q '^Property(S): INSTALLPARENTFOUND = ' "$log" &&
+  fail "new parent outside Program Files: the search found a parent: $(grep INSTALLPARENTFOUND "$log")"
+grep -q 'LaunchConditions\. Return value [03]\.$' "$log" ||
+  fail "new parent outside Program Files: the launch conditions did not stop it: $(grep -m3 'Return value' "$log")"
+[ -z "$(quorvin_entries)" ] || fail "new parent outside Program Files: an Uninstall entry was left"
+
+# A folder of the administrator's choice, whose parent the administrator made, kept by an
+# upgrade that does not name it.
+mkdir -p "$DRIVE_C/Tools"
 chosen=$DRIVE_C/Tools/Quorvin
 msi "install elsewhere" 0 /i "$old_msi" 'INSTALLDIR=C:\Tools\Quorvin'
 expect_installed "install elsewhere" "$chosen" 'C:\Tools\Quorvin' "$old_code" "$old_product"
+grep -qF 'Property(S): INSTALLPARENTFOUND = C:\Tools\Quorvin\..\' "$WORK/install-elsewhere.log" ||
+  fail "install elsewhere: the search did not find C:\\Tools: $(grep INSTALLPARENTFOUND "$WORK/install-elsewhere.log")"
 msi "upgrade elsewhere" 0 /i "$new_msi"
 expect_installed "upgrade elsewhere" "$chosen" 'C:\Tools\Quorvin' "$new_code" "$new_product"
 [ ! -e "$default" ] || fail "upgrade elsewhere: it installed into Program Files too"
