@@ -123,7 +123,8 @@ const wchar_t kVersionLine[] = L"QuorvinCli.exe " QUORVIN_VERSION_TEXT L"\r\n";
 CliCommand ParseCommandLine(const std::vector<std::wstring>& arguments, CliLanguage language) {
   if (!arguments.empty() && arguments[0] == L"--provision") {
     if (arguments.size() > 2) return Wrong(kSecondArgument, arguments[2], language);
-    if (arguments.size() < 2 || arguments[1].empty()) return Wrong(kNoFolder, L"--provision", language);
+    if (arguments.size() < 2 || arguments[1].empty())
+      return Wrong(kNoFolder, L"--provision", language);
     CliCommand command;
     command.action = CliAction::kProvision;
     command.path = arguments[1];
