@@ -34,7 +34,7 @@ const wchar_t kUsageEnglish[] =
     L"            \"sealed device address: \" and the device address sealed in it.\r\n"
     L"--provision writes FOLDER\\NAME.txt, NAME being the computer name, and its log\r\n"
     L"            FOLDER\\logs\\NAME.log, taking turns with machines of that name; a\r\n"
-    L"            file of another machine of that name is kept (docs/administrators.md).\r\n"
+    L"            file of another machine of that name is kept.\r\n"
     L"--show      prints the document exactly as it would be sealed (to a file or\r\n"
     L"            pipe its bytes alone); nothing is sealed or written.\r\n"
     L"--adapters  lists the network adapters in the platform's order: type, address\r\n"
