@@ -34,7 +34,7 @@ const wchar_t kUsageEnglish[] =
     L"            \"sealed device address: \" and the device address sealed in it.\r\n"
     L"--provision writes FOLDER\\NAME.txt, NAME being the computer name, and its log\r\n"
     L"            FOLDER\\logs\\NAME.log, taking turns with machines of that name; a\r\n"
-    L"            file of another machine of that name is kept (docs/administrators.md).\r\n"
+    L"            file of another machine of that name is kept.\r\n"
     L"--show      prints the document exactly as it would be sealed (to a file or\r\n"
     L"            pipe its bytes alone); nothing is sealed or written.\r\n"
     L"--adapters  lists the network adapters in the platform's order: type, address\r\n"
@@ -123,7 +123,8 @@ const wchar_t kVersionLine[] = L"QuorvinCli.exe " QUORVIN_VERSION_TEXT L"\r\n";
 CliCommand ParseCommandLine(const std::vector<std::wstring>& arguments, CliLanguage language) {
   if (!arguments.empty() && arguments[0] == L"--provision") {
     if (arguments.size() > 2) return Wrong(kSecondArgument, arguments[2], language);
-    if (arguments.size() < 2 || arguments[1].empty()) return Wrong(kNoFolder, L"--provision", language);
+    if (arguments.size() < 2 || arguments[1].empty())
+      return Wrong(kNoFolder, L"--provision", language);
     CliCommand command;
     command.action = CliAction::kProvision;
     command.path = arguments[1];

@@ -206,7 +206,8 @@ std::wstring TurnOwner(CProvisionShare& share, const std::wstring& lock) {
     default:
       return L"unreadable";
   }
-  while (!owner.empty() && (owner.back() == L'\n' || owner.back() == L'\r' || owner.back() == L' ')) {
+  while (!owner.empty() &&
+         (owner.back() == L'\n' || owner.back() == L'\r' || owner.back() == L' ')) {
     owner.pop_back();
   }
   return owner;
@@ -324,7 +325,9 @@ std::wstring LogsFolderFault(CProvisionShare& share, const std::wstring& logs) {
 }
 
 // Whether a file may be put at path: nothing there, or a plain file.
-bool MayReplace(ShareEntry entry) { return entry == ShareEntry::kMissing || entry == ShareEntry::kFile; }
+bool MayReplace(ShareEntry entry) {
+  return entry == ShareEntry::kMissing || entry == ShareEntry::kFile;
+}
 
 }  // namespace
 
@@ -370,12 +373,12 @@ int Provision(const std::wstring& folderArgument, CProvisionShare& share,
       return 7;
     case TurnResult::kLockIsLink:
     case TurnResult::kLockIsFile:
-      machine.Print(true, Line(Quote(lock) + L" is " +
-                               EntryWords(turn.result == TurnResult::kLockIsLink
-                                              ? ShareEntry::kLink
-                                              : ShareEntry::kFile) +
-                               L", not the folder that gives runs of one name their turn: it "
-                               L"is left as it is; nothing was written"));
+      machine.Print(true,
+                    Line(Quote(lock) + L" is " +
+                         EntryWords(turn.result == TurnResult::kLockIsLink ? ShareEntry::kLink
+                                                                           : ShareEntry::kFile) +
+                         L", not the folder that gives runs of one name their turn: it "
+                         L"is left as it is; nothing was written"));
       return 7;
     case TurnResult::kCannotMake:
       machine.Print(true, Line(L"cannot make " + Quote(lock) +
@@ -415,8 +418,8 @@ int Provision(const std::wstring& folderArgument, CProvisionShare& share,
       const std::wstring other = RecordedAddressOf(recorded);
       if (!other.empty() && !SameIgnoringCase(other, own)) kept = other;
     } else if (read != ShareRead::kMissing) {
-      lines.push_back(Line(Quote(record) + L" is " + EntryWords(EntryOfRead(read)) +
-                           L": whose " + Quote(names.File(L"")) +
+      lines.push_back(Line(Quote(record) + L" is " + EntryWords(EntryOfRead(read)) + L": whose " +
+                           Quote(names.File(L"")) +
                            L" is cannot be told, so both are left as they were"));
       refused = true;
     }
@@ -434,17 +437,20 @@ int Provision(const std::wstring& folderArgument, CProvisionShare& share,
                                          L"is not put in place"));
       code = 7;
     } else if (fileEntry == ShareEntry::kLink) {
-      lines.push_back(Line(Quote(file) + L" is " + EntryWords(fileEntry) + L": it is left as it was"));
+      lines.push_back(
+          Line(Quote(file) + L" is " + EntryWords(fileEntry) + L": it is left as it was"));
       code = 7;
     } else if (!MayReplace(fileEntry)) {
-      lines.push_back(Line(Quote(file) + L" is a folder, a read-only file, or in use: it is left as it was"));
+      lines.push_back(
+          Line(Quote(file) + L" is a folder, a read-only file, or in use: it is left as it was"));
       code = 7;
     } else if (!MayReplace(logEntry)) {
       lines.push_back(Line(Quote(logPath) + L" is " + EntryWords(logEntry) +
                            L": it is left as it was, and this run's file is not put in place"));
       code = 7;
     } else if (!share.Rename(made, file, true)) {
-      lines.push_back(Line(Quote(file) + L" is a folder, a read-only file, or in use: it is left as it was"));
+      lines.push_back(
+          Line(Quote(file) + L" is a folder, a read-only file, or in use: it is left as it was"));
       code = 7;
     } else if (!kept.empty()) {
       code = kExitKeptOtherFile;
@@ -471,8 +477,8 @@ int Provision(const std::wstring& folderArgument, CProvisionShare& share,
         Line(L"kept " + Quote(names.File(L"")) + L": its log records device address " + kept +
              L", this machine's is " + own +
              L" (another machine of this name, or this one with another adapter)"),
-        Line(L"this machine's file is " + Quote(file) + L", newer than " +
-             Quote(names.File(L"")) + L"; upload the one that belongs to the machine")};
+        Line(L"this machine's file is " + Quote(file) + L", newer than " + Quote(names.File(L"")) +
+             L"; upload the one that belongs to the machine")};
     for (const std::wstring& line : keptLines) {
       log += line + L"\r\n";
       machine.Print(true, line);

@@ -112,7 +112,7 @@ enum class TurnResult { kHeld, kTimedOut, kLockIsLink, kLockIsFile, kCannotMake 
 
 struct TurnOutcome {
   TurnResult result = TurnResult::kCannotMake;
-  std::wstring takenOverOwner;  // the owner of a stale lock this run removed, if any
+  std::wstring takenOverOwner;      // the owner of a stale lock this run removed, if any
   std::vector<std::wstring> notes;  // lines for the log: a takeover's steps that went amiss
 };
 

@@ -33,7 +33,7 @@ ShareEntry EntryOf(const std::wstring& path, DWORD attributes) {
   if (IsLink(path, attributes)) return ShareEntry::kLink;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ShareEntry::kFolder;
   return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? ShareEntry::kReadOnlyFile
-                                                      : ShareEntry::kFile;
+                                                     : ShareEntry::kFile;
 }
 
 // Opens path as a plain folder that no one may rename or remove while the handle is open
@@ -133,9 +133,9 @@ bool CWin32ProvisionShare::WriteNewText(const std::wstring& path, const std::wst
   if (file == INVALID_HANDLE_VALUE) return false;
   const std::string bytes = ToUtf8(text);
   DWORD done = 0;
-  const bool written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done,
-                                 nullptr) != 0 &&
-                       done == bytes.size() && FlushFileBuffers(file) != 0;
+  const bool written =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) != 0 &&
+      done == bytes.size() && FlushFileBuffers(file) != 0;
   const bool closed = CloseHandle(file) != 0;
   if (!written || !closed) DeleteFileW(path.c_str());
   return written && closed;
@@ -170,7 +170,8 @@ ShareRead CWin32ProvisionShare::ReadText(const std::wstring& path, std::size_t l
   while (result == ShareRead::kRead && bytes.size() < limit) {
     char chunk[4096];
     DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(sizeof chunk, limit - bytes.size()));
+    const DWORD want =
+        static_cast<DWORD>(std::min<std::size_t>(sizeof chunk, limit - bytes.size()));
     if (!::ReadFile(file, chunk, want, &got, nullptr)) {
       result = ShareRead::kFailed;
       break;

@@ -190,9 +190,8 @@ TEST(UsageText, BothLanguagesListTheSame) {
   EXPECT_EQ(ListedExitCodes(UsageText(CliLanguage::kChinese)), english);
   for (const CliLanguage language : {CliLanguage::kEnglish, CliLanguage::kChinese}) {
     const std::wstring usage = UsageText(language);
-    for (const wchar_t* named :
-         {kDefaultActivationPath, L"--show", L"--adapters", L"--version", L"--help", L"/?",
-          L"--provision"}) {
+    for (const wchar_t* named : {kDefaultActivationPath, L"--show", L"--adapters", L"--version",
+                                 L"--help", L"/?", L"--provision"}) {
       EXPECT_NE(usage.find(named), std::wstring::npos) << testing::PrintToString(named);
     }
     EXPECT_EQ(usage.find(L'%'), std::wstring::npos) << "a mark left unfilled";

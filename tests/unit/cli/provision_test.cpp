@@ -23,7 +23,7 @@ class CFakeShare : public CProvisionShare {
  public:
   std::map<std::wstring, FakeEntry> entries;
   std::uint64_t now = 1'000'000;
-  std::function<void()> onSleep;                                     // another machine's doings
+  std::function<void()> onSleep;  // another machine's doings
   std::function<void(const std::wstring&, const std::wstring&)> beforeRename;
   std::wstring held;
   unsigned char nextRandom = 0x10;
@@ -154,8 +154,8 @@ class CFakeMachine : public CProvisionMachine {
       return generateCode;
     }
     m_share.AddFile(path, L"sealed for " + address);
-    *printed = L"激活信息文件生成成功！\r\n" + path + L"\r\nsealed device address: " + address +
-               L"\r\n";
+    *printed =
+        L"激活信息文件生成成功！\r\n" + path + L"\r\nsealed device address: " + address + L"\r\n";
     return 0;
   }
   void Print(bool error, const std::wstring& line) override {
@@ -176,7 +176,8 @@ const std::wstring kOther = L"00-1A-2B-3C-4D-5F";
 
 std::wstring LastLine(const std::wstring& text) {
   std::wstring trimmed = text;
-  while (!trimmed.empty() && (trimmed.back() == L'\n' || trimmed.back() == L'\r')) trimmed.pop_back();
+  while (!trimmed.empty() && (trimmed.back() == L'\n' || trimmed.back() == L'\r'))
+    trimmed.pop_back();
   return trimmed.substr(trimmed.rfind(L'\n') + 1);
 }
 
@@ -188,8 +189,10 @@ TEST(ProvisionNames, RootsAndTrailingBackslashes) {
   };
   const Case cases[] = {
       {L"S:\\", L"S:\\LAB-07.txt", L"S:\\logs\\LAB-07.log"},
-      {L"\\\\server\\share\\", L"\\\\server\\share\\LAB-07.txt", L"\\\\server\\share\\logs\\LAB-07.log"},
-      {L"\\\\server\\share", L"\\\\server\\share\\LAB-07.txt", L"\\\\server\\share\\logs\\LAB-07.log"},
+      {L"\\\\server\\share\\", L"\\\\server\\share\\LAB-07.txt",
+       L"\\\\server\\share\\logs\\LAB-07.log"},
+      {L"\\\\server\\share", L"\\\\server\\share\\LAB-07.txt",
+       L"\\\\server\\share\\logs\\LAB-07.log"},
       {L"C:\\act\\", L"C:\\act\\LAB-07.txt", L"C:\\act\\logs\\LAB-07.log"},
       {L"C:\\act", L"C:\\act\\LAB-07.txt", L"C:\\act\\logs\\LAB-07.log"},
   };
@@ -208,10 +211,12 @@ TEST(ProvisionRecord, TheSealedAddressElseTheListedOneAndOnlyAnAddressText) {
     const wchar_t* recorded;
   };
   const Case cases[] = {
-      {L"x\r\nsealed device address: 00-1A-2B-3C-4D-5E\r\ndevice address: 02-00-00-00-00-01 (adapter 2)\r\n",
+      {L"x\r\nsealed device address: 00-1A-2B-3C-4D-5E\r\ndevice address: 02-00-00-00-00-01 "
+       L"(adapter 2)\r\n",
        L"00-1A-2B-3C-4D-5E"},
       {L"device address: 00-1a-2b-3c-4d-5e (adapter 1)\r\nexit 6\r\n", L"00-1a-2b-3c-4d-5e"},
-      {L"device address: 02-00-00-00-00-01 (adapter 1)\r\ndevice address: 02-00-00-00-00-02 (adapter 1)\r\n",
+      {L"device address: 02-00-00-00-00-01 (adapter 1)\r\ndevice address: 02-00-00-00-00-02 "
+       L"(adapter 1)\r\n",
        L"02-00-00-00-00-02"},
       {L"device address: none, no valid address\r\nexit 4\r\n", L""},
       // Anyone who may write the share may write a log: nothing but an address passes.
@@ -252,16 +257,24 @@ TEST(ProvisionRun, OutcomesOnPreparedShares) {
     share.AddFile(log, L"sealed device address: " + kOther + L"\r\nexit 0\r\n");
   };
   const Case cases[] = {
-      {"a new folder", [](CFakeShare&, CFakeMachine&) {}, 0, {file, log}, L"wrote \"S:\\act\\LAB-07.txt\""},
+      {"a new folder",
+       [](CFakeShare&, CFakeMachine&) {},
+       0,
+       {file, log},
+       L"wrote \"S:\\act\\LAB-07.txt\""},
       {"the same machine again",
        [=](CFakeShare& share, CFakeMachine& machine) {
          otherMachine(share);
          share.entries[file].text = L"sealed for " + machine.address;
          share.entries[log].text = L"sealed device address: " + machine.address + L"\r\n";
        },
-       0, {file, log}, L"wrote"},
-      {"another machine of the name", [=](CFakeShare& share, CFakeMachine&) { otherMachine(share); },
-       10, {file, log, ownFile, folder + L"\\logs\\LAB-07-00-1A-2B-3C-4D-5E.log"},
+       0,
+       {file, log},
+       L"wrote"},
+      {"another machine of the name",
+       [=](CFakeShare& share, CFakeMachine&) { otherMachine(share); },
+       10,
+       {file, log, ownFile, folder + L"\\logs\\LAB-07-00-1A-2B-3C-4D-5E.log"},
        L"kept \"S:\\act\\LAB-07.txt\": its log records device address " + kOther},
       {"another machine's log where older kits kept it",
        [=](CFakeShare& share, CFakeMachine&) {
@@ -269,66 +282,92 @@ TEST(ProvisionRun, OutcomesOnPreparedShares) {
          share.entries[folder + L"\\LAB-07.log"] = share.entries[log];
          share.entries.erase(log);
        },
-       10, {file, ownFile}, L"kept"},
-      {"no address", [](CFakeShare&, CFakeMachine& machine) { machine.address.clear(); }, 4, {},
+       10,
+       {file, ownFile},
+       L"kept"},
+      {"no address",
+       [](CFakeShare&, CFakeMachine& machine) { machine.address.clear(); },
+       4,
+       {},
        L"no valid device address"},
       {"the target a folder",
        [=](CFakeShare& share, CFakeMachine&) {
          share.AddFolder(folder);
          share.AddFolder(file);
        },
-       7, {log}, L"\"S:\\act\\LAB-07.txt\" is a folder, a read-only file, or in use"},
+       7,
+       {log},
+       L"\"S:\\act\\LAB-07.txt\" is a folder, a read-only file, or in use"},
       {"the target a read-only file",
        [=](CFakeShare& share, CFakeMachine&) {
          share.AddFolder(folder);
          share.entries[file] = {ShareEntry::kReadOnlyFile, L"earlier"};
        },
-       7, {file, log}, L"is a folder, a read-only file, or in use: it is left as it was"},
+       7,
+       {file, log},
+       L"is a folder, a read-only file, or in use: it is left as it was"},
       {"the target a link",
        [=](CFakeShare& share, CFakeMachine&) {
          share.AddFolder(folder);
          share.entries[file] = {ShareEntry::kLink, L""};
        },
-       7, {log}, L"\"S:\\act\\LAB-07.txt\" is a link"},
+       7,
+       {log},
+       L"\"S:\\act\\LAB-07.txt\" is a link"},
       {"the log a link",
        [=](CFakeShare& share, CFakeMachine&) {
          share.AddFolder(folder);
          share.AddFolder(folder + L"\\logs");
          share.entries[log] = {ShareEntry::kLink, L""};
        },
-       7, {}, L"cannot replace \"S:\\act\\logs\\LAB-07.log\"; this run's log follows"},
+       7,
+       {},
+       L"cannot replace \"S:\\act\\logs\\LAB-07.log\"; this run's log follows"},
       {"the log a folder beside another machine's file",
        [=](CFakeShare& share, CFakeMachine&) {
          otherMachine(share);
          share.entries[log] = {ShareEntry::kFolder, L""};
        },
-       7, {file}, L"\"S:\\act\\logs\\LAB-07.log\" is a folder: whose"},
+       7,
+       {file},
+       L"\"S:\\act\\logs\\LAB-07.log\" is a folder: whose"},
       {"the lock a link",
        [=](CFakeShare& share, CFakeMachine&) {
          share.AddFolder(folder);
          share.entries[folder + L"\\LAB-07.lock"] = {ShareEntry::kLink, L""};
        },
-       7, {}, L"\"S:\\act\\LAB-07.lock\" is a link"},
+       7,
+       {},
+       L"\"S:\\act\\LAB-07.lock\" is a link"},
       {"the lock a file",
        [=](CFakeShare& share, CFakeMachine&) {
          share.AddFolder(folder);
          share.AddFile(folder + L"\\LAB-07.lock", L"");
        },
-       7, {}, L"\"S:\\act\\LAB-07.lock\" is a file, not the folder"},
+       7,
+       {},
+       L"\"S:\\act\\LAB-07.lock\" is a file, not the folder"},
       {"the logs folder a link",
        [=](CFakeShare& share, CFakeMachine&) {
          share.AddFolder(folder);
          share.entries[folder + L"\\logs"] = {ShareEntry::kLink, L""};
        },
-       6, {}, L"\"S:\\act\\logs\" is a link"},
+       6,
+       {},
+       L"\"S:\\act\\logs\" is a link"},
       {"the logs folder a file",
        [=](CFakeShare& share, CFakeMachine&) {
          share.AddFolder(folder);
          share.AddFile(folder + L"\\logs", L"");
        },
-       6, {}, L"\"S:\\act\\logs\" is a file"},
-      {"the front-end fails", [](CFakeShare&, CFakeMachine& machine) { machine.generateCode = 7; }, 7,
-       {log}, L"exit 7"},
+       6,
+       {},
+       L"\"S:\\act\\logs\" is a file"},
+      {"the front-end fails",
+       [](CFakeShare&, CFakeMachine& machine) { machine.generateCode = 7; },
+       7,
+       {log},
+       L"exit 7"},
   };
   for (const Case& c : cases) {
     CFakeShare share;
@@ -336,7 +375,8 @@ TEST(ProvisionRun, OutcomesOnPreparedShares) {
     c.prepare(share, machine);
     const auto before = share.entries;
     EXPECT_EQ(Provision(L"S:\\act\\", share, machine), c.code) << c.what;
-    for (const std::wstring& path : c.present) EXPECT_TRUE(share.Has(path)) << c.what << ": " << path;
+    for (const std::wstring& path : c.present)
+      EXPECT_TRUE(share.Has(path)) << c.what << ": " << path;
     std::wstring seen;
     for (const std::wstring& line : machine.output) seen += line + L"\n";
     for (const auto& entry : share.entries) seen += entry.second.text;

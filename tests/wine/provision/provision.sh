@@ -14,14 +14,23 @@ SCRIPT=$7
 VERSION=$8
 
 start_namespace eth0 02:12:34:56:78:9a eth1 02:12:34:56:78:9b
-# An interrupted or timed-out run ends through the EXIT trap too: namespaces and servers go.
+# An interrupted run ends through the EXIT trap too: namespaces and servers go. CTest's
+# timeout kills without a word, so the test ends itself a minute before it (CMakeLists.txt).
 trap 'exit 143' TERM INT HUP
+# Its sleep ends with it, and holds none of the test's streams.
+(
+  trap 'kill "$sleeper"; exit 0' TERM
+  sleep 1440 &
+  sleeper=$!
+  wait "$sleeper" && kill -TERM $$
+) >/dev/null 2>&1 &
+WATCHDOG=$!
 KIT=$DRIVE_C/quorvin-kit
 rm -rf "$KIT" "$DRIVE_C/prov" "$DRIVE_C/prov with space" "$DRIVE_C/hostile"
 mkdir -p "$KIT"
 APP_DEFAULTS='HKCU\Software\Wine\AppDefaults\QuorvinCli.exe'
 ROOT_UNIX=$WORK/root
-CLEANUP_EXTRA='wine reg delete "$APP_DEFAULTS" /f >/dev/null 2>&1; rm -f "$WINEPREFIX/dosdevices/q:"; rm -rf "$KIT" "$DRIVE_C/prov" "$DRIVE_C/prov with space" "$DRIVE_C/hostile"'
+CLEANUP_EXTRA='kill $WATCHDOG 2>/dev/null; wine reg delete "$APP_DEFAULTS" /f >/dev/null 2>&1; rm -f "$WINEPREFIX/dosdevices/q:"; rm -rf "$KIT" "$DRIVE_C/prov" "$DRIVE_C/prov with space" "$DRIVE_C/hostile"'
 cp "$CLI" "$KIT/QuorvinCli.exe"
 # As the release ships it: CR LF line ends.
 sed 's/$/\r/' "$SCRIPT" >"$KIT/quorvin-provision.cmd"
@@ -322,7 +331,16 @@ for round in $(seq "$ROUNDS"); do
     [ "$(grep -c '^exit ' "$log")" = 1 ] && [ "$(tail -n 1 "$log" | tr -d '\r')" = "exit $code" ] ||
       fail "round $round: $base.log is not one run's, ending in 'exit $code': $(cat "$log")"
   done
+  # The winner's log names the file it wrote, the other's the file it kept and its own.
+  grep -qF "quorvin-provision: wrote \"$SHARE\\activation\\$NAME.txt\"" "$SHARE_UNIX/activation/logs/$NAME.log" &&
+    grep -qF "quorvin-provision: kept \"$SHARE\\activation\\$NAME.txt\": its log records device address $winner, this machine's is $loser " \
+      "$SHARE_UNIX/activation/logs/$NAME-$loser.log" ||
+    fail "round $round: the logs' lines: $(cat "$SHARE_UNIX/activation/logs/"*.log)"
 done
+# The reader's folder form on the share the two machines wrote: both uploads, no other line.
+in_ns wine "$OPENER" --json --key "$PRIVATE_KEY" "$SHARE\\activation" >"$WORK/folder.json" 2>"$WORK/folder-err"
+[ "$?" = 0 ] && [ "$(grep -c '"status":0,' "$WORK/folder.json")" = 2 ] && [ "$(wc -l <"$WORK/folder.json")" = 2 ] ||
+  fail "the reader's folder form on the share: $(cat "$WORK/folder.json" "$WORK/folder-err")"
 echo "two machines: $ROUNDS rounds in $((SECONDS - started)) s, the first namespace's machine won $wins_a"
 
 run_cli --version
