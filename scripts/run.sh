@@ -67,10 +67,11 @@ if [ -n "${DISPLAY:-}" ]; then
   written=()
   while IFS= read -r -d '' path; do
     if grep -qxE '[A-Za-z0-9+/]+={0,2}' "$path"; then written+=("$path"); fi
-  done < <(find "$WINEPREFIX/drive_c" -type f -newer "$stamp" -not -path '*/windows/*' -print0)
+  done < <(find "$WINEPREFIX/drive_c" -path "$WINEPREFIX/drive_c/windows" -prune -o \
+    -type f -newer "$stamp" -print0)
   rm -f "$stamp"
-  echo
   if [ ${#written[@]} -eq 0 ]; then
+    echo
     echo "The window wrote no file on drive C of the prefix ($WINEPREFIX/drive_c);"
     echo "a file written to another drive is not looked for."
   fi
