@@ -47,7 +47,8 @@ class CQuorvinDlg : public CDialogEx {
   // SHBrowseForFolderW; browse->lpfn tells when the browser was shown.
   virtual PIDLIST_ABSOLUTE ShowFolderBrowser(BROWSEINFOW* browse);
   // What IsWow64Process2 says of this process (ReadProcessMachines): whether the processor
-  // text is an x64 emulator's.
+  // text is an x64 emulator's. Wine runs on x64 only; no window test replaces it yet, the
+  // note's decision and words are tested natively (messages/).
   virtual MachineAnswer ProcessMachines() const;
 
   DECLARE_MESSAGE_MAP()

@@ -61,15 +61,17 @@ if [ -n "${DISPLAY:-}" ]; then
   stamp=$(mktemp)
   wine "$bin/app/Quorvin.exe"
   wineserver -w
-  # What the window wrote: the files of drive C made or replaced while it was open (it
-  # writes nothing else there). A file written outside drive C is not looked for.
+  # What the window wrote: the files of drive C made or replaced while it was open that
+  # hold one line of Base64, as an activation file does (wine may write its own files
+  # meanwhile). A file written outside drive C is not looked for.
   written=()
   while IFS= read -r -d '' path; do
-    written+=("$path")
-  done < <(find "$WINEPREFIX/drive_c" -type f -newer "$stamp" -not -path '*/windows/*' -print0)
+    if grep -qxE '[A-Za-z0-9+/]+={0,2}' "$path"; then written+=("$path"); fi
+  done < <(find "$WINEPREFIX/drive_c" -path "$WINEPREFIX/drive_c/windows" -prune -o \
+    -type f -newer "$stamp" -print0)
   rm -f "$stamp"
-  echo
   if [ ${#written[@]} -eq 0 ]; then
+    echo
     echo "The window wrote no file on drive C of the prefix ($WINEPREFIX/drive_c);"
     echo "a file written to another drive is not looked for."
   fi
