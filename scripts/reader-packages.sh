@@ -121,10 +121,11 @@ read -r -d '' session <<'SESSION'
 set -uo pipefail
 dir=$1 with_apt=$2 archive=$3 components=$4 release=$5
 shift 5
-mounted=()
+mounted=() sources=''
 on_exit() {
   local i
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null; done
+  [ -z "$sources" ] || rm -f "$sources"
 }
 trap on_exit EXIT
 fasten() { mount "$@" && mounted+=("${@: -1}"); }
