@@ -346,28 +346,32 @@ CLEAN
   step "passed: build/packages/$deb"
 }
 
-pids=()
-for r in "${releases[@]}"; do
-  run_release "$r" >"$out/${r%%:*}.log" 2>&1 &
-  pids+=($!)
-done
-passed=() skipped=() failed=()
-for i in "${!releases[@]}"; do
-  wait "${pids[i]}"
-  code=$?
-  name=${releases[i]%%:*}
-  echo "=== $name (build/packages/$name.log)"
-  cat "$out/$name.log"
-  case $code in
-    0) passed+=("$name") ;;
-    77) skipped+=("$(grep -m 1 '^SKIP: ' "$out/$name.log" | sed 's/^SKIP: //')") ;;
-    *) failed+=("$name") ;;
-  esac
-done
-echo "=== $((SECONDS - start)) s; passed: ${passed[*]:-none}; skipped: ${#skipped[@]}; failed: ${failed[*]:-none}"
-if [ ${#failed[@]} -gt 0 ]; then exit 1; fi
-if [ ${#skipped[@]} -gt 0 ]; then
-  (IFS=';'; echo "SKIP: ${skipped[*]}" | sed 's/;/; /g')
-  exit 77
-fi
-exit 0
+# Every release side by side, then each one's log in turn. (A function, read whole before it
+# runs, so that editing this file during a run changes nothing of it.)
+main() {
+  local pids=() passed=() skipped=() failed=() r i code name
+  for r in "${releases[@]}"; do
+    run_release "$r" >"$out/${r%%:*}.log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!releases[@]}"; do
+    wait "${pids[i]}"
+    code=$?
+    name=${releases[i]%%:*}
+    echo "=== $name (build/packages/$name.log)"
+    cat "$out/$name.log"
+    case $code in
+      0) passed+=("$name") ;;
+      77) skipped+=("$(grep -m 1 '^SKIP: ' "$out/$name.log" | sed 's/^SKIP: //')") ;;
+      *) failed+=("$name") ;;
+    esac
+  done
+  echo "=== $((SECONDS - start)) s; passed: ${passed[*]:-none}; skipped: ${#skipped[@]}; failed: ${failed[*]:-none}"
+  if [ ${#failed[@]} -gt 0 ]; then return 1; fi
+  if [ ${#skipped[@]} -gt 0 ]; then
+    (IFS=';'; echo "SKIP: ${skipped[*]}" | sed 's/;/; /g')
+    return 77
+  fi
+  return 0
+}
+main; exit $?
