@@ -95,6 +95,7 @@ commit_time=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 0)
 [ "${commit_time:-0}" -gt "$entry_time" ] && entry_time=$commit_time
 trailer="${trailer%>  *}>  $(LC_ALL=C date -u -R -d "@$entry_time")"
 
+start=$SECONDS
 mkdir -p "$roots" "$out"
 exec 8>"$roots/.lock"
 flock -n 8 || { echo "reader-packages: another run holds $roots/.lock; waiting"; flock 8; }
@@ -120,10 +121,11 @@ read -r -d '' session <<'SESSION'
 set -uo pipefail
 dir=$1 with_apt=$2 archive=$3 components=$4 release=$5
 shift 5
-mounted=()
+mounted=() sources=''
 on_exit() {
   local i
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null; done
+  [ -z "$sources" ] || rm -f "$sources"
 }
 trap on_exit EXIT
 fasten() { mount "$@" && mounted+=("${@: -1}"); }
@@ -168,12 +170,12 @@ remove_root() {
   rm -rf --one-file-system "$1" "$1.ok"
 }
 
-# reachable STEP: the archive answers for this release, or the release is skipped naming STEP.
+# reachable STEP: the archive answers for this release, or the release is skipped, naming STEP.
 reachable() {
   local suite=$archive/dists/$release
   curl -fsS -o /dev/null --max-time 60 "$suite/InRelease" 2>/dev/null ||
     curl -fsS -o /dev/null --max-time 60 "$suite/Release" 2>/dev/null || {
-    echo "SKIP: $1 $release: cannot reach the Debian archive"; exit 77; }
+    echo "SKIP: $1: cannot reach the Debian archive"; exit 77; }
 }
 
 # base_root: RELEASE-base, debootstrap's minimal root, made once and kept.
@@ -185,8 +187,8 @@ base_root() {
   fi
   [ -e "$base" ] && echo "$base is incomplete or broken: made again"
   remove_root "$base" || return 1
-  reachable debootstrap
-  echo "debootstrap $release (about 4 minutes)"
+  reachable "debootstrap $release"
+  step "debootstrap $release (about 4 minutes)"
   # shellcheck disable=SC2086  # the script name, when given, is its own argument
   if ! debootstrap --variant=minbase --components="$components" "$release" "$base" "$archive" \
        $script >"$work/debootstrap.log" 2>&1; then
@@ -211,6 +213,9 @@ build_root() {
     touch "$build.ok"
   fi
 }
+
+# step WORDS: what comes next, with the seconds since the start.
+step() { echo "[$((SECONDS - start)) s] $*"; }
 
 # run_release RELEASE[:SUFFIX]: the whole of one release, its log in build/packages.
 run_release() {
@@ -245,8 +250,8 @@ run_release() {
      --owner=0 --group=0 --numeric-owner --mtime=@0 -cJf "quorvin-open_$upstream.orig.tar.xz" \
      "quorvin-open-$upstream") || { echo "FAIL: cannot make the upstream tarball"; return 1; }
 
-  echo "build root $release: build-essential, lintian and the Build-Depends"
-  reachable "apt-get (the $release build root)"
+  step "build root $release: build-essential, lintian and the Build-Depends"
+  reachable "apt-get in the $release build root"
   if ! in_root "$build" apt sh -c "apt-get update -q && apt-get install -y -q --no-install-recommends \
          build-essential lintian && apt-get build-dep -y -q --no-install-recommends $src" \
        </dev/null >"$work/build-deps.log" 2>&1; then
@@ -256,7 +261,7 @@ run_release() {
   fi
   redact <"$work/build-deps.log" >"$out/$release.build-deps.log"
 
-  echo "dpkg-buildpackage -us -uc -b -Jauto ($release)"
+  step "dpkg-buildpackage -us -uc -b -Jauto ($release)"
   if ! in_root "$build" sh -c "cd /build && dpkg-source -b ${src#/build/} && cd $src && dpkg-buildpackage -us -uc -b -Jauto" \
        </dev/null >"$work/build.log" 2>&1; then
     redact <"$work/build.log" | tail -n 60
@@ -279,12 +284,12 @@ run_release() {
   lintian_code=$?
   redact <"$work/lintian.txt" >"$out/$release.lintian.txt"
   # shellcheck disable=SC2016  # dpkg-query's own format
-  echo "lintian ($release, $(in_root "$build" dpkg-query -W -f '${Version}' lintian </dev/null)): exit $lintian_code"
+  step "lintian ($release, $(in_root "$build" dpkg-query -W -f '${Version}' lintian </dev/null)): exit $lintian_code"
   sed 's/^/  /' "$out/$release.lintian.txt"
   [ "$lintian_code" = 0 ] || { echo "FAIL: lintian ($release) reports errors or warnings"; return 1; }
 
   # A clean root of the release: the base as debootstrap made it, then the package by apt.
-  echo "clean root $release: apt-get install ./$deb"
+  step "clean root $release: apt-get install ./$deb"
   remove_root "$clean" || return 1
   cp -a "$roots/$release-base" "$clean" || { echo "FAIL: cannot copy the base root"; return 1; }
   mkdir -p "$clean/checks/keys"
@@ -293,7 +298,7 @@ run_release() {
   cp -r "$root/tests/fixtures/vectors" "$clean/checks/"
   cp "$root/tests/fixtures/keys/dev-builtin-sealing-private.pem" \
      "$root/tests/fixtures/keys/dev-other-sealing-private.pem" "$clean/checks/keys/"
-  reachable "apt-get (the $release clean root)"
+  reachable "apt-get in the $release clean root"
   in_root "$clean" apt bash -s "$deb" "$version" >"$work/clean.log" 2>&1 <<'CLEAN'
 set -uo pipefail
 deb=$1 version=$2
@@ -320,7 +325,7 @@ exit $((failures > 0))
 CLEAN
   local clean_code=$?
   redact <"$work/clean.log" >"$out/$release.clean-root.log"
-  grep -v '^\(Get\|Hit\|Selecting\|Preparing\|Unpacking\|Setting up\|Processing\|Reading\|Building\|Fetched\|Note, selecting\)' \
+  grep -v '^\(Get\|Hit\|Selecting\|Preparing\|Unpacking\|Setting up\|Processing\|Reading\|Building\|Fetched\|Note, selecting\|debconf: delaying\)' \
     "$out/$release.clean-root.log" | grep -v '^(Reading database' | sed 's/^/  /' | tail -n 40
   [ "$clean_code" = 0 ] || { echo "FAIL: the package in a clean $release root (kept: $clean)"; return 1; }
   remove_root "$clean"
@@ -331,38 +336,42 @@ CLEAN
     mkdir "$work/unpacked"
     dpkg-deb -x "$out/$deb" "$work/unpacked" || { echo "FAIL: $deb does not unpack here"; return 1; }
     "$work/unpacked/usr/bin/quorvin-open" --key "$root/tests/fixtures/keys/dev-builtin-sealing-private.pem" \
-      "$root/tests/fixtures/vectors/machine.sealed" | cmp -s - "$root/tests/fixtures/vectors/machine.json" ||
+      "$root/tests/fixtures/vectors/machine.sealed" 2>/dev/null |
+      cmp -s - "$root/tests/fixtures/vectors/machine.json" ||
       { echo "FAIL: $deb, unpacked here, does not open the vector"; return 1; }
     apt-get install -s -q "$out/$deb" >"$work/simulated" 2>&1 ||
       { redact <"$work/simulated" | tail -n 10; echo "FAIL: $deb would not install here"; return 1; }
     echo "this machine ($release): $deb unpacks, opens the vector and would install (apt-get -s)"
   fi
-  echo "passed: $out/$deb"
+  step "passed: build/packages/$deb"
 }
 
-start=$SECONDS
-pids=()
-for r in "${releases[@]}"; do
-  run_release "$r" >"$out/${r%%:*}.log" 2>&1 &
-  pids+=($!)
-done
-passed=() skipped=() failed=()
-for i in "${!releases[@]}"; do
-  wait "${pids[i]}"
-  code=$?
-  name=${releases[i]%%:*}
-  echo "=== $name (build/packages/$name.log)"
-  cat "$out/$name.log"
-  case $code in
-    0) passed+=("$name") ;;
-    77) skipped+=("$(grep -m 1 '^SKIP: ' "$out/$name.log" | sed 's/^SKIP: //')") ;;
-    *) failed+=("$name") ;;
-  esac
-done
-echo "=== $((SECONDS - start)) s; passed: ${passed[*]:-none}; skipped: ${#skipped[@]}; failed: ${failed[*]:-none}"
-if [ ${#failed[@]} -gt 0 ]; then exit 1; fi
-if [ ${#skipped[@]} -gt 0 ]; then
-  (IFS=';'; echo "SKIP: ${skipped[*]}" | sed 's/;/; /g')
-  exit 77
-fi
-exit 0
+# Every release side by side, then each one's log in turn. (A function, read whole before it
+# runs, so that editing this file during a run changes nothing of it.)
+main() {
+  local pids=() passed=() skipped=() failed=() r i code name
+  for r in "${releases[@]}"; do
+    run_release "$r" >"$out/${r%%:*}.log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!releases[@]}"; do
+    wait "${pids[i]}"
+    code=$?
+    name=${releases[i]%%:*}
+    echo "=== $name (build/packages/$name.log)"
+    cat "$out/$name.log"
+    case $code in
+      0) passed+=("$name") ;;
+      77) skipped+=("$(grep -m 1 '^SKIP: ' "$out/$name.log" | sed 's/^SKIP: //')") ;;
+      *) failed+=("$name") ;;
+    esac
+  done
+  echo "=== $((SECONDS - start)) s; passed: ${passed[*]:-none}; skipped: ${#skipped[@]}; failed: ${failed[*]:-none}"
+  if [ ${#failed[@]} -gt 0 ]; then return 1; fi
+  if [ ${#skipped[@]} -gt 0 ]; then
+    (IFS=';'; echo "SKIP: ${skipped[*]}" | sed 's/;/; /g')
+    return 77
+  fi
+  return 0
+}
+main; exit $?

@@ -101,7 +101,7 @@ reader_line() {
     "$@" >"$log" 2>&1
     code=$?
     if [ "$code" = 0 ]; then
-      report "$name: passed ($log)" "$log" 40
+      report "$name: passed ($log)" "$log"
     elif [ "$code" = 77 ]; then
       local reason
       reason=$(grep '^SKIP: ' "$log" | tail -n 1 | sed 's/^SKIP: //')  # the last says it all

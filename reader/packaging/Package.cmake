@@ -1,6 +1,7 @@
-# What the reader installs, and its Debian package (CPack's DEB generator): the program, its
-# manual page (gzipped, as Debian keeps them) and the file format description.
-# `cmake --install build/reader --prefix /usr` puts the same files in the same places.
+# What the reader installs, and a Debian package of this machine's release (CPack's DEB
+# generator): the program, its manual page (gzipped, as Debian keeps them), the format's
+# description and the example reader. `cmake --install build/reader --prefix /usr` puts the
+# same files in the same places; debian/ (dpkg-buildpackage) installs them with this too.
 include(GNUInstallDirs)
 set(_here ${CMAKE_SOURCE_DIR}/reader)
 # The version in its header is the project's.
