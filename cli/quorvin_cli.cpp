@@ -268,7 +268,7 @@ class CCliProvisionMachine : public CProvisionMachine {
   }
   std::wstring AdapterLines() override {
     std::wstring printed;
-    Captured(&printed, [] { ListAdapters(); });
+    Captured(&printed, [this] { ListAdapters(m_language); });
     return printed;
   }
   int Generate(const std::wstring& path, std::wstring* printed) override {
