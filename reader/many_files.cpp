@@ -128,10 +128,12 @@ class CResultWindow {
     return true;
   }
 
-  // The next input as Claim gives it, but only while the window has room now: never
-  // waits for the writer.
+  // The next input as Claim gives it, but only while the window has room now and no other
+  // claim is under way: it never waits, for the writer nor for a claim that waits for room
+  // (which may wait on the files this worker has claimed already).
   bool TryClaim(std::size_t* index, InputFile* input) {
-    std::lock_guard<std::mutex> claiming(m_claimMutex);
+    std::unique_lock<std::mutex> claiming(m_claimMutex, std::try_to_lock);
+    if (!claiming.owns_lock()) return false;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (m_stop || m_inputsDone || m_next >= m_first + m_size) return false;
