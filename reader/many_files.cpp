@@ -92,17 +92,7 @@ class CResultWindow {
       m_changed.wait(lock, [&] { return m_stop || m_inputsDone || m_next < m_first + m_size; });
       if (m_stop || m_inputsDone) return false;
     }
-    // Only a claim adds to the window, and this is the only one: the room stays.
-    const bool more = m_inputs.Next(input);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!more) {
-      m_inputsDone = true;
-      m_changed.notify_all();
-      return false;
-    }
-    *index = m_next++;
-    m_slots.emplace_back();
-    return true;
+    return TakeNext(index, input);
   }
 
   void Put(std::size_t index, FileResult result) {
@@ -138,6 +128,20 @@ class CResultWindow {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (m_stop || m_inputsDone || m_next >= m_first + m_size) return false;
     }
+    return TakeNext(index, input);
+  }
+
+  // No file is started any more; those under way finish unread.
+  void Stop() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stop = true;
+    m_changed.notify_all();
+  }
+
+ private:
+  // The next input into the window, under the claim mutex, with room for it: only a claim
+  // adds to the window, and this is the only one, so the room stays.
+  bool TakeNext(std::size_t* index, InputFile* input) {
     const bool more = m_inputs.Next(input);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!more) {
@@ -150,14 +154,6 @@ class CResultWindow {
     return true;
   }
 
-  // No file is started any more; those under way finish unread.
-  void Stop() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_stop = true;
-    m_changed.notify_all();
-  }
-
- private:
   struct Slot {
     FileResult result;
     bool done = false;
