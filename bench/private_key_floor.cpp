@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
     return 64;
   }
   std::FILE* keyFile = std::fopen(argv[1], "r");
-  EVP_PKEY* key = keyFile != nullptr ? PEM_read_PrivateKey(keyFile, nullptr, nullptr, nullptr)
-                                     : nullptr;
+  EVP_PKEY* key =
+      keyFile != nullptr ? PEM_read_PrivateKey(keyFile, nullptr, nullptr, nullptr) : nullptr;
   if (keyFile != nullptr) std::fclose(keyFile);
   if (key == nullptr) return 6;
   std::vector<std::string> paths;

@@ -20,6 +20,8 @@ namespace {
 // Files opened ahead of the one being written, per thread: enough that no thread waits
 // for a slow file before it, few enough that memory does not grow with the run.
 constexpr std::size_t kWindowPerThread = 8;
+// Files a worker reads and hands the key holder together, at most.
+constexpr std::size_t kFilesTogether = 8;
 
 bool IsFolder(const std::string& path) {
   std::error_code error;
@@ -90,17 +92,7 @@ class CResultWindow {
       m_changed.wait(lock, [&] { return m_stop || m_inputsDone || m_next < m_first + m_size; });
       if (m_stop || m_inputsDone) return false;
     }
-    // Only a claim adds to the window, and this is the only one: the room stays.
-    const bool more = m_inputs.Next(input);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!more) {
-      m_inputsDone = true;
-      m_changed.notify_all();
-      return false;
-    }
-    *index = m_next++;
-    m_slots.emplace_back();
-    return true;
+    return TakeNext(index, input);
   }
 
   void Put(std::size_t index, FileResult result) {
@@ -126,6 +118,19 @@ class CResultWindow {
     return true;
   }
 
+  // The next input as Claim gives it, but only while the window has room now and no other
+  // claim is under way: it never waits, for the writer nor for a claim that waits for room
+  // (which may wait on the files this worker has claimed already).
+  bool TryClaim(std::size_t* index, InputFile* input) {
+    std::unique_lock<std::mutex> claiming(m_claimMutex, std::try_to_lock);
+    if (!claiming.owns_lock()) return false;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_stop || m_inputsDone || m_next >= m_first + m_size) return false;
+    }
+    return TakeNext(index, input);
+  }
+
   // No file is started any more; those under way finish unread.
   void Stop() {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -134,6 +139,21 @@ class CResultWindow {
   }
 
  private:
+  // The next input into the window, under the claim mutex, with room for it: only a claim
+  // adds to the window, and this is the only one, so the room stays.
+  bool TakeNext(std::size_t* index, InputFile* input) {
+    const bool more = m_inputs.Next(input);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!more) {
+      m_inputsDone = true;
+      m_changed.notify_all();
+      return false;
+    }
+    *index = m_next++;
+    m_slots.emplace_back();
+    return true;
+  }
+
   struct Slot {
     FileResult result;
     bool done = false;
@@ -150,15 +170,32 @@ class CResultWindow {
   bool m_stop = false;
 };
 
-FileResult OpenOne(const InputFile& input, const std::vector<CBlockOpener*>& openers,
-                   const std::vector<const CPrivateKey*>& keys, bool check) {
+// One claimed input, read: its status so far (kOpened: text holds its content), and the
+// cause of a failure.
+struct ReadInput {
+  std::size_t index = 0;
+  InputFile input;
+  OpenStatus status = OpenStatus::kOpened;
   std::string text;
-  OpenedDocument opened;
-  OpenStatus status = input.status;
-  if (status == OpenStatus::kOpened) {
-    status = ReadSealedFile(input.path, &text, &opened.fault, input.followLinks);
+  std::string fault;
+};
+
+void ReadOne(ReadInput* read) {
+  read->fault.clear();
+  read->status = read->input.status;
+  if (read->status == OpenStatus::kOpened) {
+    read->status =
+        ReadSealedFile(read->input.path, &read->text, &read->fault, read->input.followLinks);
   }
-  if (status == OpenStatus::kOpened) status = OpenSealedText(text, openers, &opened);
+}
+
+FileResult OpenOne(ReadInput& read, const std::vector<CBlockOpener*>& openers,
+                   const std::vector<const CPrivateKey*>& keys, bool check) {
+  const InputFile& input = read.input;
+  OpenedDocument opened;
+  opened.fault = std::move(read.fault);
+  OpenStatus status = read.status;
+  if (status == OpenStatus::kOpened) status = OpenSealedText(read.text, openers, &opened);
   std::vector<std::string> findings;
   const bool opens = status == OpenStatus::kOpened;
   const bool checked = opens && check;
@@ -274,9 +311,31 @@ OpenStatus OpenInOrder(CInputFiles& inputs, const std::vector<const CPrivateKey*
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < jobs; ++i) {
     workers.emplace_back([&, mine = &openers[i]] {
-      std::size_t index;
-      InputFile input;
-      while (window.Claim(&index, &input)) window.Put(index, OpenOne(input, *mine, keys, check));
+      // A few files at a time where the window has room for them: a lone key's opener
+      // may open them all in one go (the key holder's, in one message).
+      const bool together = mine->size() == 1 && (*mine)[0]->PrefersWholeFiles();
+      std::vector<ReadInput> batch(together ? kFilesTogether : 1);
+      std::vector<std::string> sealed(batch.size());
+      std::vector<const std::string*> decoded;
+      while (window.Claim(&batch[0].index, &batch[0].input)) {
+        std::size_t claimed = 1;
+        while (claimed < batch.size() &&
+               window.TryClaim(&batch[claimed].index, &batch[claimed].input)) {
+          ++claimed;
+        }
+        decoded.clear();
+        for (std::size_t b = 0; b < claimed; ++b) {
+          ReadOne(&batch[b]);
+          if (together && batch[b].status == OpenStatus::kOpened &&
+              DecodeSealedText(batch[b].text, &sealed[b]) == OpenStatus::kOpened) {
+            decoded.push_back(&sealed[b]);
+          }
+        }
+        if (decoded.size() > 1) (*mine)[0]->Prefetch(decoded);
+        for (std::size_t b = 0; b < claimed; ++b) {
+          window.Put(batch[b].index, OpenOne(batch[b], *mine, keys, check));
+        }
+      }
     });
   }
 

@@ -146,18 +146,6 @@ OpenStatus ReadPlaintext(const std::string& plain, OpenedDocument* opened) {
   return OpenStatus::kForeignJson;
 }
 
-// The faults a file has whatever the key: size, Base64, whole blocks.
-OpenStatus DecodeSealedText(const std::string& sealedText, std::string* sealed) {
-  if (sealedText.size() > kMaxSealedFileSize) return OpenStatus::kTooLarge;
-  // Editors and upload forms add line endings; they are no part of the Base64 text.
-  std::size_t length = sealedText.find_last_not_of("\r\n");
-  length = length == std::string::npos ? 0 : length + 1;
-  if (length == 0) return OpenStatus::kEmptyFile;
-  if (!DecodeBase64(sealedText.substr(0, length), sealed)) return OpenStatus::kNotBase64;
-  if (sealed->size() % kPrivateKeyBlockSize != 0) return OpenStatus::kNotWholeBlocks;
-  return OpenStatus::kOpened;
-}
-
 bool OpenBlockAt(CBlockOpener& opener, const std::string& sealed, std::size_t block,
                  std::string* plain) {
   const std::size_t offset = block * kPrivateKeyBlockSize;
@@ -227,6 +215,17 @@ OpenStatus OpenDecoded(const std::string& sealed, const std::vector<CBlockOpener
 }
 
 }  // namespace
+
+OpenStatus DecodeSealedText(const std::string& sealedText, std::string* sealed) {
+  if (sealedText.size() > kMaxSealedFileSize) return OpenStatus::kTooLarge;
+  // Editors and upload forms add line endings; they are no part of the Base64 text.
+  std::size_t length = sealedText.find_last_not_of("\r\n");
+  length = length == std::string::npos ? 0 : length + 1;
+  if (length == 0) return OpenStatus::kEmptyFile;
+  if (!DecodeBase64(sealedText.substr(0, length), sealed)) return OpenStatus::kNotBase64;
+  if (sealed->size() % kPrivateKeyBlockSize != 0) return OpenStatus::kNotWholeBlocks;
+  return OpenStatus::kOpened;
+}
 
 bool TakeDocumentText(const std::string& document, OpenedDocument* opened) {
   bool endedEarly = false;

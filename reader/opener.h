@@ -52,6 +52,10 @@ bool TakeDocumentText(const std::string& document, OpenedDocument* opened);
 OpenStatus OpenSealedText(const std::string& sealedText, const std::vector<CBlockOpener*>& openers,
                           OpenedDocument* opened);
 
+// The faults a file's text has whatever the key (size, Base64, whole blocks): kOpened with
+// its blocks in *sealed, or kTooLarge, kEmptyFile, kNotBase64 or kNotWholeBlocks.
+OpenStatus DecodeSealedText(const std::string& sealedText, std::string* sealed);
+
 // Reads a sealed file, never more than kMaxSealedFileSize + 1 bytes of it; "-" is standard
 // input. It is opened by OpenInputFile (input_file.h): only a regular file is read, and a
 // symbolic link is followed only with followLinks. Gives kOpened with the content,

@@ -13,17 +13,34 @@
 
 namespace {
 
+// A request carries the blocks of one file or of a few (segments), each opened up to its
+// first block that does not open.
+constexpr std::size_t kMaxSegments = 8;
+constexpr std::size_t kMaxRequestBlocks = kMaxSegments * kKeyHolderMaxBlocks;
 struct BlockRequest {
   std::uint32_t key;
-  std::uint32_t count;
-  unsigned char blocks[kKeyHolderMaxBlocks][kPrivateKeyBlockSize];
+  std::uint32_t segments;
+  std::uint32_t counts[kMaxSegments];
+  unsigned char blocks[kMaxRequestBlocks][kPrivateKeyBlockSize];
 };
+// The blocks as the request lays them out, the opened ones of each segment first.
 struct BlockReply {
-  std::uint32_t opened;
-  unsigned char blocks[kKeyHolderMaxBlocks][kPrivateKeyBlockSize];
+  std::uint32_t opened[kMaxSegments];
+  unsigned char blocks[kMaxRequestBlocks][kPrivateKeyBlockSize];
 };
 constexpr std::size_t kRequestHead = offsetof(BlockRequest, blocks);
 constexpr std::size_t kReplyHead = offsetof(BlockReply, blocks);
+
+// The blocks a request's segments add up to; 0 when its head breaks the form.
+std::size_t RequestBlocks(const BlockRequest& request) {
+  if (request.segments == 0 || request.segments > kMaxSegments) return 0;
+  std::size_t total = 0;
+  for (std::size_t s = 0; s < request.segments; ++s) {
+    if (request.counts[s] == 0 || request.counts[s] > kKeyHolderMaxBlocks) return 0;
+    total += request.counts[s];
+  }
+  return total;
+}
 
 // The key holder's start-up, message by message on the first channel.
 enum ReportKind : std::uint32_t { kKeyLoaded = 1, kKeyFailed, kConfinement, kReady };
@@ -72,15 +89,19 @@ void Report(int fd, ReportKind kind, std::uint32_t value, std::uint32_t index,
     const ssize_t got = ReceiveOne(fd, request.get(), sizeof *request);
     if (got <= 0) _exit(0);
     const std::size_t size = static_cast<std::size_t>(got);
-    if (size < kRequestHead || request->key >= openers.size() || request->count == 0 ||
-        request->count > kKeyHolderMaxBlocks ||
-        size != kRequestHead + request->count * kPrivateKeyBlockSize) {
+    const std::size_t total = size >= kRequestHead ? RequestBlocks(*request) : 0;
+    if (total == 0 || request->key >= openers.size() ||
+        size != kRequestHead + total * kPrivateKeyBlockSize) {
       _exit(1);
     }
     CBlockOpener& opener = *openers[request->key];
-    reply->opened = static_cast<std::uint32_t>(
-        opener.OpenBlocks(request->blocks[0], reply->blocks[0], request->count));
-    if (!SendAll(fd, reply.get(), kReplyHead + reply->opened * kPrivateKeyBlockSize)) _exit(0);
+    std::size_t at = 0;
+    for (std::size_t s = 0; s < request->segments; ++s) {
+      reply->opened[s] = static_cast<std::uint32_t>(
+          opener.OpenBlocks(request->blocks[at], reply->blocks[at], request->counts[s]));
+      at += request->counts[s];
+    }
+    if (!SendAll(fd, reply.get(), kReplyHead + total * kPrivateKeyBlockSize)) _exit(0);
   }
 }
 
@@ -140,34 +161,80 @@ class CRemoteBlockOpener : public CBlockOpener {
   bool PrefersWholeFiles() const override { return true; }
 
   std::size_t OpenBlocks(const unsigned char* in, unsigned char* out, std::size_t count) override {
+    const std::size_t bytes = count * kPrivateKeyBlockSize;
+    for (Opened& file : m_prefetched) {
+      if (file.in.size() == bytes && std::memcmp(file.in.data(), in, bytes) == 0) {
+        std::memcpy(out, file.out.data(), file.opened * kPrivateKeyBlockSize);
+        file.in.clear();  // taken
+        return file.opened;
+      }
+    }
     std::size_t done = 0;
     while (done < count) {
       const std::size_t now = std::min(count - done, kKeyHolderMaxBlocks);
-      const std::size_t opened =
-          Exchange(in + done * kPrivateKeyBlockSize, out + done * kPrivateKeyBlockSize, now);
+      const unsigned char* const segment = in + done * kPrivateKeyBlockSize;
+      const std::size_t opened = Exchange(&segment, &now, 1)[0];
+      std::memcpy(out + done * kPrivateKeyBlockSize, m_reply.blocks, opened * kPrivateKeyBlockSize);
       done += opened;
       if (opened < now) break;
     }
     return done;
   }
 
+  // A few files in one message; each is then taken from what came back.
+  void Prefetch(const std::vector<const std::string*>& files) override {
+    m_prefetched.clear();
+    std::vector<const unsigned char*> segments;
+    std::vector<std::size_t> counts;
+    for (const std::string* file : files) {
+      const std::size_t blocks = file->size() / kPrivateKeyBlockSize;
+      if (blocks == 0 || blocks > kKeyHolderMaxBlocks || segments.size() == kMaxSegments) continue;
+      segments.push_back(reinterpret_cast<const unsigned char*>(file->data()));
+      counts.push_back(blocks);
+    }
+    if (segments.size() < 2) return;  // one file goes as it is opened
+    const std::uint32_t* opened = Exchange(segments.data(), counts.data(), segments.size());
+    std::size_t at = 0;
+    for (std::size_t s = 0; s < segments.size(); ++s) {
+      const std::size_t bytes = counts[s] * kPrivateKeyBlockSize;
+      m_prefetched.push_back({std::string(reinterpret_cast<const char*>(segments[s]), bytes),
+                              std::string(reinterpret_cast<const char*>(m_reply.blocks[at]), bytes),
+                              opened[s]});
+      at += counts[s];
+    }
+  }
+
  private:
-  std::size_t Exchange(const unsigned char* in, unsigned char* out, std::size_t count) {
+  struct Opened {
+    std::string in, out;
+    std::size_t opened;
+  };
+
+  // One message of the segments given, and its reply (in m_reply); each segment's count of
+  // blocks opened.
+  const std::uint32_t* Exchange(const unsigned char* const* segments, const std::size_t* counts,
+                                std::size_t count) {
     m_request.key = m_key;
-    m_request.count = static_cast<std::uint32_t>(count);
-    std::memcpy(m_request.blocks, in, count * kPrivateKeyBlockSize);
-    const ssize_t got = SendAll(m_channel, &m_request, kRequestHead + count * kPrivateKeyBlockSize)
+    m_request.segments = static_cast<std::uint32_t>(count);
+    std::size_t total = 0;
+    for (std::size_t s = 0; s < count; ++s) {
+      m_request.counts[s] = static_cast<std::uint32_t>(counts[s]);
+      std::memcpy(m_request.blocks[total], segments[s], counts[s] * kPrivateKeyBlockSize);
+      total += counts[s];
+    }
+    const std::size_t size = kReplyHead + total * kPrivateKeyBlockSize;
+    const ssize_t got = SendAll(m_channel, &m_request, kRequestHead + total * kPrivateKeyBlockSize)
                             ? ReceiveOne(m_channel, &m_reply, sizeof m_reply)
                             : -1;
-    if (got < static_cast<ssize_t>(kReplyHead) || m_reply.opened > count ||
-        static_cast<std::size_t>(got) != kReplyHead + m_reply.opened * kPrivateKeyBlockSize) {
+    bool formed = got >= 0 && static_cast<std::size_t>(got) == size;
+    for (std::size_t s = 0; formed && s < count; ++s) formed = m_reply.opened[s] <= counts[s];
+    if (!formed) {
       // Without its key the run cannot go on, and no file may be said to be damaged.
       std::fprintf(
           stderr, "quorvin-open: %s\n",
           DescribeOpenFault(OpenStatus::kKeyUnreadable, "the key holder process ended").c_str());
       _exit(static_cast<int>(OpenStatus::kKeyUnreadable));
     }
-    std::memcpy(out, m_reply.blocks, m_reply.opened * kPrivateKeyBlockSize);
     return m_reply.opened;
   }
 
@@ -175,6 +242,7 @@ class CRemoteBlockOpener : public CBlockOpener {
   std::uint32_t m_key;
   BlockRequest m_request;
   BlockReply m_reply;
+  std::vector<Opened> m_prefetched;
 };
 
 class CRemoteKey : public CPrivateKey {

@@ -8,9 +8,12 @@
 // (a SOCK_SEQPACKET pair made before either process confines itself), one fixed-form
 // message a request and one a reply, as OpenSSH's monitor talks to its child.
 //
-// Request: a 4-byte key index, a 4-byte block count (1 to kKeyHolderMaxBlocks), then that
-// many 128-byte blocks. Reply: a 4-byte count of the blocks opened before the first that
-// did not, then those blocks opened. Anything else ends the key holder.
+// Request: a 4-byte key index, a 4-byte count of files (1 to 8), a 4-byte block count for
+// each of 8 files (1 to kKeyHolderMaxBlocks for those given), then their 128-byte blocks.
+// Reply: for each file the count of its blocks opened before the first that did not, then
+// the blocks as the request laid them out. Anything else ends the key holder. A --json
+// worker sends the files it has claimed together, so that a message and its wake-ups are
+// shared by several files.
 
 #include <cstddef>
 #include <functional>

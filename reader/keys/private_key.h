@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "reader/open_status.h"
 
@@ -31,6 +32,9 @@ class CBlockOpener {
   // True when one call for a whole file costs less than one for its first block and one for
   // the rest (the key holder's stand-in: one message instead of two).
   virtual bool PrefersWholeFiles() const { return false; }
+  // Told the decoded blocks of the next few files this opener will open whole, in order;
+  // the key holder's stand-in opens them in one message.
+  virtual void Prefetch(const std::vector<const std::string*>& files) { (void)files; }
 };
 
 // A private key parsed once; never changes after loading, so any thread may make openers.

@@ -3,6 +3,7 @@
 // reported with its index and cause; the stand-ins give no opener past the channels.
 #ifndef _WIN32
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -54,6 +55,34 @@ TEST(KeyHolder, OpensAsTheKeyItHolds) {
     EXPECT_EQ(holder->Keys()[0]->Fingerprint(), own->Fingerprint());
     EXPECT_EQ(Lines(holder->Keys(), 3), expected);
   }
+}
+
+// Workers that claim files together while others wait for room in the window: every
+// file gets its line (a claim that waited for another worker's files once held them all).
+TEST(KeyHolder, ManyFilesOnEveryChannelAllFinish) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quorvin-holder-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string machine = std::string(QUORVIN_FIXTURES_DIR) + "/vectors/machine.sealed";
+  std::vector<std::string> paths;
+  for (int i = 0; i < 600; ++i) {
+    paths.push_back((folder / ("f" + std::to_string(i))).string());
+    std::filesystem::copy_file(machine, paths.back());
+  }
+  for (int round = 0; round < 3; ++round) {
+    // A holder's stand-ins give one opener a channel: a holder for each run.
+    KeyHolderReport report;
+    const auto holder =
+        CKeyHolder::Start({"one"}, LoadDevelopmentKey, 8, false, SandboxPlan(), &report);
+    ASSERT_NE(holder, nullptr);
+    CInputFiles inputs(paths, nullptr);
+    std::size_t lines = 0;
+    EXPECT_EQ(OpenManyFiles(inputs, holder->Keys(), false, 8,
+                            [&](const std::string&) { return ++lines > 0; }),
+              OpenStatus::kOpened);
+    EXPECT_EQ(lines, paths.size());
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(KeyHolder, ReportsTheKeyThatDoesNotLoadAndGivesNoOpenerPastItsChannels) {

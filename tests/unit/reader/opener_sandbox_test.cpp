@@ -107,7 +107,18 @@ struct SandboxCase {
   // through the environment; it is noted as inherited before the child confines itself.
   bool inherited = false;
   bool byLandlock = false;  // the errno is Landlock's: without it, the call succeeds
+  // The call whose row of the filter's argument rules (SandboxArgumentRules) refuses it.
+  const char* rule = nullptr;
 };
+
+// What the filter's rows for call let through, to say which rule refused.
+std::string RowsFor(const char* call) {
+  std::string rows;
+  for (const SandboxArgumentRule& row : SandboxArgumentRules()) {
+    if (std::string(row.call) == call) rows += std::string(rows.empty() ? "" : "; ") + row.allows;
+  }
+  return rows;
+}
 
 class ReaderSandbox : public testing::Test {
  protected:
@@ -164,10 +175,11 @@ TEST_F(ReaderSandbox, ForbiddenCallsEndOrFailAsDesigned) {
   if (!SandboxIsBuilt()) GTEST_SKIP() << "this build has no sandbox";
   const SandboxCase cases[] = {
       {"executable pages by mmap", false,
-       [](const std::string&, const std::string&) { return ExecutablePagesByMmap(); }, SIGSYS, 0},
+       [](const std::string&, const std::string&) { return ExecutablePagesByMmap(); }, SIGSYS, 0,
+       true, false, false, "mmap"},
       {"executable pages by mprotect", false,
        [](const std::string&, const std::string&) { return ExecutablePagesByMprotect(); }, SIGSYS,
-       0},
+       0, true, false, false, "mprotect"},
       {"pages readable and writable, as malloc makes them", false,
        [](const std::string&, const std::string&) {
          void* page =
@@ -180,19 +192,19 @@ TEST_F(ReaderSandbox, ForbiddenCallsEndOrFailAsDesigned) {
          const int fd = open(inside.c_str(), O_RDONLY | O_DIRECTORY);
          return Result(fcntl(fd, F_SETOWN, 1));
        },
-       SIGSYS, 0},
+       SIGSYS, 0, true, false, false, "fcntl"},
       {"F_SETSIG, to make that signal SIGKILL", false,
        [](const std::string& inside, const std::string&) {
          const int fd = open(inside.c_str(), O_RDONLY | O_DIRECTORY);
          return Result(fcntl(fd, F_SETSIG, SIGKILL));
        },
-       SIGSYS, 0},
+       SIGSYS, 0, true, false, false, "fcntl"},
       {"O_ASYNC by F_SETFL", false,
        [](const std::string& inside, const std::string&) {
          const int fd = open(inside.c_str(), O_RDONLY | O_DIRECTORY);
          return Result(fcntl(fd, F_SETFL, O_ASYNC));
        },
-       SIGSYS, 0},
+       SIGSYS, 0, true, false, false, "fcntl"},
       {"F_GETFL, as the C library asks", false,
        [](const std::string& inside, const std::string&) {
          const int fd = open(inside.c_str(), O_RDONLY | O_DIRECTORY);
@@ -231,7 +243,7 @@ TEST_F(ReaderSandbox, ForbiddenCallsEndOrFailAsDesigned) {
                                      CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID | CLONE_NEWUSER;
          return Result(syscall(SYS_clone, flags, nullptr, nullptr, nullptr, nullptr));
        },
-       SIGSYS, 0},
+       SIGSYS, 0, true, false, false, "clone"},
       {"a write to a descriptor the caller left open", false,
        [](const std::string&, const std::string&) { return Result(write(m_left, "x", 1)); }, 0,
        EBADF, true, true},
@@ -260,7 +272,7 @@ TEST_F(ReaderSandbox, ForbiddenCallsEndOrFailAsDesigned) {
        [](const std::string& inside, const std::string&) {
          return OpenFor(inside + "/a.txt", O_WRONLY);
        },
-       SIGSYS, 0},
+       SIGSYS, 0, true, false, false, "openat"},
       {"a new file", false,
        [](const std::string& inside, const std::string&) {
          return OpenFor(inside + "/new.txt", O_RDONLY | O_CREAT);
@@ -292,7 +304,7 @@ TEST_F(ReaderSandbox, ForbiddenCallsEndOrFailAsDesigned) {
        [](const std::string& inside, const std::string&) {
          return OpenFor(inside + "/a.txt", O_RDONLY | O_NOATIME);
        },
-       SIGSYS, 0},
+       SIGSYS, 0, true, false, false, "openat"},
       {"an unnamed new file", false,
        [](const std::string& inside, const std::string&) {
          return OpenFor(inside, O_RDWR | O_TMPFILE);
@@ -327,6 +339,10 @@ TEST_F(ReaderSandbox, ForbiddenCallsEndOrFailAsDesigned) {
   };
   for (const SandboxCase& c : cases) {
     SCOPED_TRACE(c.name);
+    // The row that refuses it is in the table, and says what it lets through.
+    const std::string rows = c.rule != nullptr ? RowsFor(c.rule) : std::string();
+    if (c.rule != nullptr) ASSERT_FALSE(rows.empty()) << c.rule;
+    SCOPED_TRACE(c.rule != nullptr ? std::string(c.rule) + " allows only: " + rows : "no rule");
     const int status = RunConfined(c);
     if (c.expectedSignal != 0) {
       ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
