@@ -52,19 +52,27 @@ quorvin_boot_prefix() {
   touch "$WINEPREFIX/.quorvin-ready"
 }
 
+# quorvin_prepare_base : wineprefix-base beside $WINEPREFIX, booted once (under its lock).
+# Every prefix beside it is a copy of it: a copy takes a second, a boot half a minute of
+# processor time. No program ever runs in the base, and a prefix holds no path of its own.
+quorvin_prepare_base() {
+  local base
+  base=$(dirname "$WINEPREFIX")/wineprefix-base
+  mkdir -p "$(dirname "$base")"
+  (
+    flock 8
+    [ -f "$base/.quorvin-ready" ] || WINEPREFIX=$base quorvin_boot_prefix
+  ) 8>"$base.lock"
+  [ -f "$base/.quorvin-ready" ]
+}
+
 quorvin_prepare_prefix() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.quorvin-ready" ]; then
-      # Every prefix beside it is a copy of wineprefix-base, booted once: a copy takes a
-      # second, a boot half a minute of processor time. No program ever runs in the base,
-      # and a prefix holds no path of its own.
       base=$(dirname "$WINEPREFIX")/wineprefix-base
-      (
-        flock 8
-        [ -f "$base/.quorvin-ready" ] || WINEPREFIX=$base quorvin_boot_prefix
-      ) 8>"$base.lock"
+      quorvin_prepare_base
       # Copied aside and moved into place: an interrupted copy leaves no prefix that
       # looks ready.
       rm -rf "$WINEPREFIX" "$WINEPREFIX.new"
