@@ -131,10 +131,10 @@ def vulnerabilities(sbom, advisories, previous):
         # C runtime) share it; they differ only if the list is wrong about one of them.
         if any(s != states[0] for s in states):
             fail(f"advisory {advisory['id']}: the components of {library} come out differently")
+        cve_source = advisories.get("cve_source")
         entry = {"bom-ref": advisory["id"], "id": advisory["id"],
-                 "source": {"name": "NVD",
-                            "url": f"https://nvd.nist.gov/vuln/detail/{advisory['id']}"}
-                 if advisory["id"].startswith("CVE-") else {"name": library},
+                 "source": {"name": cve_source["name"], "url": cve_source["url"] + advisory["id"]}
+                 if cve_source and advisory["id"].startswith("CVE-") else {"name": library},
                  "description": advisory["title"]}
         if advisory.get("cwes"):
             entry["cwes"] = advisory["cwes"]
