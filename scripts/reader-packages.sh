@@ -295,6 +295,9 @@ run_release() {
   mkdir -p "$clean/checks/keys"
   cp "$out/$deb" "$clean/checks/"
   cp "$root/tests/reader/check-sandbox.sh" "$root/tests/reader/check-token.sh" "$clean/checks/"
+  # The checks' clean-up, where they look for it (../support beside their folder).
+  mkdir -p "$clean/support"
+  cp "$root/tests/support/clean-up.sh" "$clean/support/"
   cp -r "$root/tests/fixtures/vectors" "$clean/checks/"
   cp "$root/tests/fixtures/keys/dev-builtin-sealing-private.pem" \
      "$root/tests/fixtures/keys/dev-other-sealing-private.pem" "$clean/checks/keys/"
@@ -313,6 +316,10 @@ failures=0
 echo "the vectors under --json: exit $? (14: damaged.sealed opens with status 15, as it should)"
 cat status.txt
 grep -q '^quorvin-open: confined' status.txt || { echo "FAIL: not confined"; failures=$((failures + 1)); }
+# The sandbox check asks the kernel for its Landlock ABI and searches the processes' memory
+# for the key's primes with Python and openssl; the package itself needs neither.
+apt-get install -y -q --no-install-recommends python3 openssl >/dev/null ||
+  { echo "FAIL: apt-get install python3 openssl"; exit 1; }
 bash check-sandbox.sh /usr/bin/quorvin-open "$key" "$other" vectors || failures=$((failures + 1))
 # The token: the release's own SoftHSM2, made by check-token.sh, with openssl to convert the key.
 apt-get install -y -q --no-install-recommends softhsm2 openssl >/dev/null ||
